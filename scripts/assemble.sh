@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Assembles the complete page tree that any static server can serve and the host packs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=build/content
+rm -rf "$out"
+mkdir -p "$out/core" "$out/vendor/three/build"
+
+cp -r game/. "$out/"
+cp build/wasm/core/vorna-core.js build/wasm/core/vorna-core.wasm "$out/core/"
+
+# three.js and the add-ons the page imports (import map in index.html)
+three=node_modules/three
+cp "$three/build/three.module.js" "$three/build/three.core.js" "$out/vendor/three/build/"
+addons=(
+  loaders/GLTFLoader.js utils/SkeletonUtils.js utils/BufferGeometryUtils.js
+  geometries/RoundedBoxGeometry.js
+  postprocessing/EffectComposer.js postprocessing/RenderPass.js postprocessing/ShaderPass.js
+  postprocessing/MaskPass.js postprocessing/Pass.js postprocessing/UnrealBloomPass.js
+  postprocessing/OutputPass.js
+  shaders/CopyShader.js shaders/LuminosityHighPassShader.js shaders/OutputShader.js
+)
+for f in "${addons[@]}"; do
+  mkdir -p "$out/vendor/three/examples/jsm/$(dirname "$f")"
+  cp "$three/examples/jsm/$f" "$out/vendor/three/examples/jsm/$f"
+done
+
+# generated models
+if [[ -x build/native/forge/vorna-forge ]]; then
+  build/native/forge/vorna-forge "$out/assets"
+fi

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the native tree (core, tests, CLI, forge, host), the wasm core, and the page tree in build/content.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export NODE_PATH=/usr/share/nodejs   # Debian's emscripten finds acorn there
+
+cmake --preset native >/dev/null
+cmake --build --preset native
+cmake --preset wasm >/dev/null
+cmake --build --preset wasm
+bash scripts/assemble.sh
