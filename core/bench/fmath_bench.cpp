@@ -1,0 +1,68 @@
+// The portable functions against the C library, on arguments from the ranges the game uses.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "vz/fmath.h"
+#include "vz/rng.h"
+
+namespace {
+
+struct Args {
+  std::vector<double> a, b;
+};
+
+Args makeArgs(double aLo, double aHi, double bLo, double bHi) {
+  vz::Rng rng(7);
+  Args args;
+  for (int i = 0; i < 4096; i++) {
+    args.a.push_back(rng.range(aLo, aHi));
+    args.b.push_back(rng.range(bLo, bHi));
+  }
+  return args;
+}
+
+template <class F>
+void run(benchmark::State& state, F f, const Args& args) {
+  for (auto _ : state) {
+    double sum = 0;
+    for (size_t i = 0; i < args.a.size(); i++) sum += f(args.a[i], args.b[i]);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(args.a.size()));
+}
+
+const Args kAngles = makeArgs(-100, 100, 0, 1);
+const Args kPlane = makeArgs(-100, 100, -100, 100);
+const Args kExponents = makeArgs(-50, 50, 0, 1);
+const Args kPositive = makeArgs(1e-3, 1e3, 0, 1);
+const Args kPowers = makeArgs(0, 10, -4, 4);
+
+void FmSin(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::sin(x); }, kAngles); }
+void LibSin(benchmark::State& s) { run(s, [](double x, double) { return std::sin(x); }, kAngles); }
+void FmCos(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::cos(x); }, kAngles); }
+void LibCos(benchmark::State& s) { run(s, [](double x, double) { return std::cos(x); }, kAngles); }
+void FmAtan2(benchmark::State& s) { run(s, [](double y, double x) { return vz::fm::atan2(y, x); }, kPlane); }
+void LibAtan2(benchmark::State& s) { run(s, [](double y, double x) { return std::atan2(y, x); }, kPlane); }
+void FmExp(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::exp(x); }, kExponents); }
+void LibExp(benchmark::State& s) { run(s, [](double x, double) { return std::exp(x); }, kExponents); }
+void FmLog(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::log(x); }, kPositive); }
+void LibLog(benchmark::State& s) { run(s, [](double x, double) { return std::log(x); }, kPositive); }
+void FmPow(benchmark::State& s) { run(s, [](double x, double y) { return vz::fm::pow(x, y); }, kPowers); }
+void LibPow(benchmark::State& s) { run(s, [](double x, double y) { return std::pow(x, y); }, kPowers); }
+
+BENCHMARK(FmSin);
+BENCHMARK(LibSin);
+BENCHMARK(FmCos);
+BENCHMARK(LibCos);
+BENCHMARK(FmAtan2);
+BENCHMARK(LibAtan2);
+BENCHMARK(FmExp);
+BENCHMARK(LibExp);
+BENCHMARK(FmLog);
+BENCHMARK(LibLog);
+BENCHMARK(FmPow);
+BENCHMARK(LibPow);
+
+}  // namespace
