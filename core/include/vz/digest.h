@@ -1,7 +1,6 @@
 // Digests of seeded computations. The parity test compares the native and the wasm lists.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,14 +9,14 @@
 
 namespace vz {
 
-// 64-bit FNV-1a over the exact bits of what is added.
+// 64-bit FNV-1a over the exact bits of what is added. (The wasm toolchain's library has no std::bit_cast.)
 class Digest {
  public:
   void add(uint64_t v) {
     for (int i = 0; i < 8; ++i) byte(static_cast<uint8_t>(v >> (8 * i)));
   }
-  void add(double v) { add(std::bit_cast<uint64_t>(v)); }
-  void add(float v) { add(static_cast<uint64_t>(std::bit_cast<uint32_t>(v))); }
+  void add(double v) { add(__builtin_bit_cast(uint64_t, v)); }
+  void add(float v) { add(static_cast<uint64_t>(__builtin_bit_cast(uint32_t, v))); }
   void add(std::string_view s) {
     for (char c : s) byte(static_cast<uint8_t>(c));
   }

@@ -1,0 +1,128 @@
+// The session: state machine, runs, statistics, achievements, settings and the frame clock.
+// The page hands it stored settings, input and time; it answers with a frame description and events.
+#pragma once
+
+#include <array>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vz/rng.h"
+#include "vz/rules.h"
+#include "vz/sim.h"
+
+namespace vz {
+
+enum class State { Loading, Menu, Play, Pause, Dying, Over };
+const char* stateName(State s);
+
+// The page query options the core acts on.
+struct PageOptions {
+  std::string seed = "genesis";  // world seed
+  bool test = false;             // scripted mode
+  bool classic = false;
+};
+
+// Raw texts of the stored "vn3d.*" values, by short key; a key is absent when nothing (readable) is stored.
+using StoredValues = std::map<std::string, std::string>;
+
+// The player's settings, statistics and achievements, parsed from storage with defaults for anything
+// missing or malformed.
+struct Profile {
+  struct Stats {
+    double games = 0, totalCoins = 0, bestScore = 0, longest = 0, bestCombo = 1, kills = 0, coils = 0, time = 0;
+  };
+  std::string gfx = "auto";
+  double zoom = 1, sens = 1;
+  bool music = true, sound = true;
+  Stats stats;
+  std::vector<std::string> achs;
+
+  static Profile parse(const StoredValues& stored);
+};
+
+// What the player set in the menu when a run starts.
+struct MenuChoices {
+  double sens = 1;
+  bool music = true, sound = true;
+  std::string gfx = "auto";
+};
+
+struct StartOptions {
+  std::optional<double> seed, x, z, heading;
+  std::optional<int> len;
+};
+
+// The input record.
+struct Input {
+  double turn = 0;  // +1 left, −1 right
+  bool sprint = false;
+};
+
+// One thing for the page to do, in order: {"kind": ..., ...}.
+using Event = nlohmann::json;
+
+class Session {
+ public:
+  Session(PageOptions options, const StoredValues& stored);
+
+  // Boot finished: the menu shows.
+  void booted();
+  void menu();
+  void start(const StartOptions& opts, const MenuChoices& choices, double wallMs);
+  void togglePause();
+  // The pause card's MENU: the music pause clears, the run is abandoned.
+  void quit();
+  void earn(const std::string& id);
+  void die(const std::string& msg);
+  void step(double dt);
+  // One display refresh: clamps the frame time, steps (unless scripted), draws, meters the frame rate.
+  void frame(double elapsed, double wallMs);
+  // The per-frame drawing state: camera, longest length.
+  void render(double dt, double wallMs);
+
+  // Events since the last call, oldest first.
+  std::vector<Event> takeEvents();
+  // The HUD's values for this frame (valid in play).
+  nlohmann::json hud() const;
+
+  State state = State::Loading;
+  double t = 0;
+  Profile profile;
+  std::string level;  // graphics level in force: high, medium or low
+  Input input;
+  double zoom;
+
+  // Run fields.
+  ZivorSim sim;
+  Rng rnd{1};
+  Score score;
+  std::array<double, PU.size()> active{};
+  double burn = 0, deadT = 0;
+  std::optional<std::string> cause;
+  std::vector<std::string> runAchs;
+  int cuts = 0, maxLen = 0;
+
+  // Camera pose for this frame.
+  std::array<double, 3> camPos{}, camTarget{};
+  double fov = 55;
+
+ private:
+  void emit(Event e) { events_.push_back(std::move(e)); }
+  void setState(State s);
+  void store(const std::string& key, const nlohmann::json& value);
+  void banner(const std::string& text, int ms, const std::string& color = "#ffe36b");
+  void sound(const std::string& name);
+  void over();
+  void meterFrameRate(double dt);
+  void moveStandIn(double dt);
+
+  PageOptions options_;
+  std::vector<Event> events_;
+  double fpsTime_ = 0;
+  int fpsFrames_ = 0, slowWindows_ = 0;
+};
+
+}  // namespace vz

@@ -1,0 +1,85 @@
+#include "session_adapter.h"
+
+using nlohmann::json;
+
+namespace {
+
+json parseOr(const std::string& text, json fallback) {
+  json v = json::parse(text, nullptr, false);
+  return v.is_discarded() || !v.is_object() ? fallback : v;
+}
+
+template <class T>
+std::optional<T> field(const json& o, const char* name) {
+  if (!o.contains(name) || !o[name].is_number()) return std::nullopt;
+  return o[name].get<T>();
+}
+
+vz::PageOptions pageOptions(const json& o) {
+  vz::PageOptions p;
+  if (o.contains("seed") && o["seed"].is_string()) p.seed = o["seed"];
+  p.test = o.value("test", false);
+  p.classic = o.value("classic", false);
+  return p;
+}
+
+vz::StoredValues storedValues(const json& o) {
+  vz::StoredValues out;
+  for (const auto& [key, value] : o.items())
+    if (value.is_string()) out[key] = value;
+  return out;
+}
+
+}  // namespace
+
+SessionHandle::SessionHandle(const std::string& optionsJson, const std::string& storedJson)
+    : s_(pageOptions(parseOr(optionsJson, json::object())), storedValues(parseOr(storedJson, json::object()))) {
+  pack();
+}
+
+void SessionHandle::start(const std::string& optsJson, const std::string& choicesJson, double epochMs) {
+  json o = parseOr(optsJson, json::object()), c = parseOr(choicesJson, json::object());
+  vz::StartOptions opts{field<double>(o, "seed"), field<double>(o, "x"), field<double>(o, "z"),
+                        field<double>(o, "heading"), field<int>(o, "len")};
+  vz::MenuChoices choices;
+  choices.sens = field<double>(c, "sens").value_or(1);
+  choices.music = c.value("music", true);
+  choices.sound = c.value("sound", true);
+  choices.gfx = c.value("gfx", std::string("auto"));
+  s_.start(opts, choices, epochMs);
+}
+
+std::string SessionHandle::takeEvents() {
+  json out = json::array();
+  for (auto& e : s_.takeEvents()) out.push_back(std::move(e));
+  return out.dump();
+}
+
+std::string SessionHandle::snap() const {
+  const auto& sim = s_.sim;
+  return json{{"state", vz::stateName(s_.state)},
+              {"x", sim.x},
+              {"y", sim.y},
+              {"z", sim.z},
+              {"heading", sim.heading},
+              {"len", sim.len},
+              {"score", s_.score.score},
+              {"cuts", s_.cuts},
+              {"coils", s_.score.coils},
+              {"cam", s_.camPos},
+              {"cause", s_.cause ? json(*s_.cause) : json(nullptr)},
+              {"villains", json::array()}}
+      .dump();
+}
+
+void SessionHandle::pack() {
+  const auto& body = s_.sim.body;
+  body_.resize(body.size() * 4);
+  for (size_t i = 0; i < body.size(); ++i) {
+    body_[4 * i] = static_cast<float>(body[i].x);
+    body_[4 * i + 1] = static_cast<float>(body[i].y);
+    body_[4 * i + 2] = static_cast<float>(body[i].z);
+    body_[4 * i + 3] = body[i].gap ? 1.f : 0.f;
+  }
+  camera_ = {s_.camPos[0], s_.camPos[1], s_.camPos[2], s_.camTarget[0], s_.camTarget[1], s_.camTarget[2], s_.fov};
+}

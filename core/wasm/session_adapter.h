@@ -1,0 +1,41 @@
+// The session as the page sees it: JSON for rare calls and events, raw views for bulk data.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vz/session.h"
+
+class SessionHandle {
+ public:
+  SessionHandle(const std::string& optionsJson, const std::string& storedJson);
+
+  void booted() { s_.booted(); }
+  void menu() { s_.menu(); }
+  void start(const std::string& optsJson, const std::string& choicesJson, double epochMs);
+  void togglePause() { s_.togglePause(); }
+  void quit() { s_.quit(); }
+  void setInput(double turn, bool sprint) { s_.input = {turn, sprint}; }
+  void step(double dt) { s_.step(dt); }
+  void frame(double elapsed, double pageMs) { s_.frame(elapsed, pageMs); pack(); }
+  void render(double dt, double pageMs) { s_.render(dt, pageMs); pack(); }
+
+  std::string takeEvents();
+  std::string hud() const { return s_.hud().dump(); }
+  std::string snap() const;
+  std::string state() const { return vz::stateName(s_.state); }
+  double zoom() const { return s_.zoom; }
+
+  // Views on wasm memory, valid until the next frame or render: body points as (x, y, z, gap) floats,
+  // the camera as (position xyz, target xyz, fov) doubles.
+  uintptr_t bodyPtr() const { return reinterpret_cast<uintptr_t>(body_.data()); }
+  int bodyCount() const { return static_cast<int>(body_.size() / 4); }
+  uintptr_t cameraPtr() const { return reinterpret_cast<uintptr_t>(camera_.data()); }
+
+ private:
+  void pack();
+
+  vz::Session s_;
+  std::vector<float> body_;
+  std::vector<double> camera_ = std::vector<double>(7);
+};
