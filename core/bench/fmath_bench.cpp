@@ -39,30 +39,17 @@ const Args kExponents = makeArgs(-50, 50, 0, 1);
 const Args kPositive = makeArgs(1e-3, 1e3, 0, 1);
 const Args kPowers = makeArgs(0, 10, -4, 4);
 
-void FmSin(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::sin(x); }, kAngles); }
-void LibSin(benchmark::State& s) { run(s, [](double x, double) { return std::sin(x); }, kAngles); }
-void FmCos(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::cos(x); }, kAngles); }
-void LibCos(benchmark::State& s) { run(s, [](double x, double) { return std::cos(x); }, kAngles); }
-void FmAtan2(benchmark::State& s) { run(s, [](double y, double x) { return vz::fm::atan2(y, x); }, kPlane); }
-void LibAtan2(benchmark::State& s) { run(s, [](double y, double x) { return std::atan2(y, x); }, kPlane); }
-void FmExp(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::exp(x); }, kExponents); }
-void LibExp(benchmark::State& s) { run(s, [](double x, double) { return std::exp(x); }, kExponents); }
-void FmLog(benchmark::State& s) { run(s, [](double x, double) { return vz::fm::log(x); }, kPositive); }
-void LibLog(benchmark::State& s) { run(s, [](double x, double) { return std::log(x); }, kPositive); }
-void FmPow(benchmark::State& s) { run(s, [](double x, double y) { return vz::fm::pow(x, y); }, kPowers); }
-void LibPow(benchmark::State& s) { run(s, [](double x, double y) { return std::pow(x, y); }, kPowers); }
-
-BENCHMARK(FmSin);
-BENCHMARK(LibSin);
-BENCHMARK(FmCos);
-BENCHMARK(LibCos);
-BENCHMARK(FmAtan2);
-BENCHMARK(LibAtan2);
-BENCHMARK(FmExp);
-BENCHMARK(LibExp);
-BENCHMARK(FmLog);
-BENCHMARK(LibLog);
-BENCHMARK(FmPow);
-BENCHMARK(LibPow);
-
 }  // namespace
+
+BENCHMARK_CAPTURE(run, FmSin, [](double x, double) { return vz::fm::sin(x); }, kAngles);
+BENCHMARK_CAPTURE(run, LibSin, [](double x, double) { return std::sin(x); }, kAngles);
+BENCHMARK_CAPTURE(run, FmCos, [](double x, double) { return vz::fm::cos(x); }, kAngles);
+BENCHMARK_CAPTURE(run, LibCos, [](double x, double) { return std::cos(x); }, kAngles);
+BENCHMARK_CAPTURE(run, FmAtan2, [](double y, double x) { return vz::fm::atan2(y, x); }, kPlane);
+BENCHMARK_CAPTURE(run, LibAtan2, [](double y, double x) { return std::atan2(y, x); }, kPlane);
+BENCHMARK_CAPTURE(run, FmExp, [](double x, double) { return vz::fm::exp(x); }, kExponents);
+BENCHMARK_CAPTURE(run, LibExp, [](double x, double) { return std::exp(x); }, kExponents);
+BENCHMARK_CAPTURE(run, FmLog, [](double x, double) { return vz::fm::log(x); }, kPositive);
+BENCHMARK_CAPTURE(run, LibLog, [](double x, double) { return std::log(x); }, kPositive);
+BENCHMARK_CAPTURE(run, FmPow, [](double x, double y) { return vz::fm::pow(x, y); }, kPowers);
+BENCHMARK_CAPTURE(run, LibPow, [](double x, double y) { return std::pow(x, y); }, kPowers);
