@@ -1,0 +1,17 @@
+// Once per launch, asks the desktop host whether a newer signed build is published and, if so,
+// installs it. In an ordinary browser there is no host bridge and this does nothing. Every
+// failure is a console warning: the game never depends on the update.
+
+export async function checkForUpdate(show) {
+  const host = globalThis.__VORNA__;
+  if (typeof host?.updater?.check !== 'function') return;
+  try {
+    const up = await host.updater.check();
+    if (!up) return;
+    if (typeof show === 'function') show(`Updating to ${up.version}…`);
+    await up.downloadAndInstall();
+    if (typeof host.process?.relaunch === 'function') await host.process.relaunch();
+  } catch (err) {
+    console.warn('update check failed', err);
+  }
+}

@@ -1,0 +1,64 @@
+#include "bridge.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "origin.h"
+
+namespace vorna {
+
+std::string make_call_token() {
+  if (sodium_init() < 0) throw std::runtime_error("the random source failed to start");
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  return sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+}
+
+std::string bridge_script(std::string_view token) {
+  // Everything the bridge relies on is captured before the page's own scripts run.
+  std::string script = R"JS((() => {
+  const handler = window.webkit.messageHandlers.vorna;
+  const post = handler.postMessage.bind(handler);
+  const { stringify, parse } = JSON;
+  const { freeze, defineProperty } = Object;
+  const token = "@TOKEN@";
+  const call = async (method, params = {}) => parse(await post(stringify({ token, method, params })));
+  const record = (u) => u && freeze({
+    version: u.version, currentVersion: u.currentVersion, date: u.date, body: u.body, rawJson: u.rawJson,
+    download: () => call("updater.download", { rid: u.rid }),
+    install: () => call("updater.install", { rid: u.rid }),
+    downloadAndInstall: () => call("updater.downloadAndInstall", { rid: u.rid }),
+  });
+  defineProperty(window, "@GLOBAL@", { value: freeze({
+    updater: freeze({ check: async () => record(await call("updater.check")) }),
+    process: freeze({ relaunch: () => call("process.relaunch") }),
+  }) });
+})();
+)JS";
+  script.replace(script.find("@TOKEN@"), 7, token);
+  script.replace(script.find("@GLOBAL@"), 8, kBridgeGlobal);
+  return script;
+}
+
+PageCall authorize(std::string_view message, std::string_view token, std::string_view page_url) {
+  static const CallRefused kStranger("host calls are only accepted from the game's own page");
+  if (!on_own_origin(page_url)) throw kStranger;
+  auto doc = nlohmann::json::parse(message, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) throw CallRefused("a host call must be a JSON object");
+  auto sent = doc.value("token", nlohmann::json());
+  if (!sent.is_string() || sent.get_ref<const std::string&>().size() != token.size() ||
+      sodium_memcmp(sent.get_ref<const std::string&>().data(), token.data(), token.size()) != 0)
+    throw kStranger;
+  auto method = doc.value("method", nlohmann::json());
+  if (!method.is_string()) throw CallRefused("a host call must name its method");
+  const auto& name = method.get_ref<const std::string&>();
+  if (std::find(kGrantedCalls.begin(), kGrantedCalls.end(), name) == kGrantedCalls.end())
+    throw CallRefused("the host call \"" + name + "\" is not permitted");
+  auto params = doc.value("params", nlohmann::json::object());
+  if (!params.is_object()) throw CallRefused("the parameters of \"" + name + "\" must be an object");
+  return {name, params};
+}
+
+}  // namespace vorna

@@ -1,0 +1,39 @@
+// The page-global host bridge: one script injected at document start in the top frame, and JSON
+// calls {token, method, params} that the host answers with a value or an error.
+#pragma once
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vorna {
+
+// The name of the page global, shared with game/js/updates.js.
+inline constexpr std::string_view kBridgeGlobal = "__VORNA__";
+
+// The only calls the main window may make.
+inline constexpr std::array<std::string_view, 5> kGrantedCalls = {
+    "updater.check", "updater.download", "updater.install", "updater.downloadAndInstall", "process.relaunch"};
+
+struct CallRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct PageCall {
+  std::string method;
+  nlohmann::json params;  // always an object
+};
+
+// A fresh secret for one run; only the injected bridge knows it, so frames without the bridge
+// cannot call the host.
+std::string make_call_token();
+
+std::string bridge_script(std::string_view token);
+
+// Checks a page's message before anything is dispatched: our own origin, the run's token, a
+// granted method. Throws CallRefused with the reason.
+PageCall authorize(std::string_view message, std::string_view token, std::string_view page_url);
+
+}  // namespace vorna

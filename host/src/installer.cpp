@@ -1,0 +1,162 @@
+#include "installer.h"
+
+#include <glib.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "feed.h"
+
+namespace vorna {
+namespace {
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> magic) {
+  return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+bool is_zip(std::span<const std::uint8_t> bytes) {
+  return starts_with(bytes, {'P', 'K', 3, 4}) || starts_with(bytes, {'P', 'K', 5, 6}) ||
+         starts_with(bytes, {'P', 'K', 7, 8});
+}
+
+// An entry name that stays inside the folder it is unpacked into.
+bool safe_entry_name(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
+    return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+Installer from_zip(std::span<const std::uint8_t> bytes, std::size_t max_entry_size) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  std::unique_ptr<zip_t, ZipCloser> archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+  if (!archive) {
+    if (source) zip_source_free(source);
+    std::string message = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw UpdateError("the update archive cannot be opened: " + message);
+  }
+  zip_error_fini(&error);
+
+  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  std::optional<zip_uint64_t> chosen;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw_name = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
+    if (!raw_name) throw UpdateError("the update archive's entry names cannot be read");
+    std::string_view name = raw_name;
+    if (!safe_entry_name(name)) throw UpdateError("the update archive has an entry outside its folder: " + std::string(name));
+    if (!chosen && (name.ends_with("exe") || name.ends_with("msi"))) chosen = i;
+  }
+  if (!chosen) throw UpdateError("the update archive holds no exe or msi installer");
+
+  zip_stat_t stat;
+  if (zip_stat_index(archive.get(), *chosen, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    throw UpdateError("the update archive's installer entry cannot be read");
+  if (stat.size > max_entry_size) throw UpdateError("the update archive's installer is too large");
+  std::string_view name = stat.name;
+  Installer installer{name.ends_with("msi") ? InstallerKind::Msi : InstallerKind::Nsis,
+                      std::vector<std::uint8_t>(stat.size)};
+  std::unique_ptr<zip_file_t, ZipCloser> entry(zip_fopen_index(archive.get(), *chosen, 0));
+  if (!entry || zip_fread(entry.get(), installer.bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+    throw UpdateError("the update archive's installer entry cannot be read");
+  return installer;
+}
+
+}  // namespace
+
+Installer extract_installer(std::span<const std::uint8_t> bytes, std::size_t max_entry_size) {
+  if (starts_with(bytes, {'M', 'Z'})) return {InstallerKind::Nsis, {bytes.begin(), bytes.end()}};
+  if (starts_with(bytes, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}))
+    return {InstallerKind::Msi, {bytes.begin(), bytes.end()}};
+  if (is_zip(bytes)) return from_zip(bytes, max_entry_size);
+  throw UpdateError("invalid updater binary format");
+}
+
+std::filesystem::path write_installer(const Installer& installer) {
+  GError* error = nullptr;
+  gchar* folder = g_dir_make_tmp("vorna-update-XXXXXX", &error);  // mode 0700
+  if (!folder) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw UpdateError("cannot make a temporary folder for the installer: " + message);
+  }
+  std::filesystem::path path = std::filesystem::path(folder) /
+                               (installer.kind == InstallerKind::Msi ? "vorna-zivor-3d-setup.msi" : "vorna-zivor-3d-setup.exe");
+  g_free(folder);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(installer.bytes.data()), static_cast<std::streamsize>(installer.bytes.size()));
+  out.close();
+  if (!out) throw UpdateError("cannot write the installer to " + path.string());
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  return path;
+}
+
+Command install_command(InstallerKind kind, const std::string& file, InstallMode mode, bool restart,
+                        const std::vector<std::string>& game_args, const std::optional<std::string>& system_root) {
+  Command command;
+  auto& args = command.args;
+  if (kind == InstallerKind::Nsis) {
+    command.program = file;
+    if (mode == InstallMode::Passive) args.push_back("/P");
+    if (mode == InstallMode::Quiet) args.push_back("/S");
+    args.push_back("/UPDATE");
+    if (restart) {
+      if (mode != InstallMode::BasicUi) args.push_back("/R");
+      args.push_back("/ARGS");
+      args.insert(args.end(), game_args.begin(), game_args.end());
+    }
+    return command;
+  }
+  command.program = system_root ? *system_root + "\\System32\\msiexec.exe" : "msiexec.exe";
+  args = {"/i", file};
+  args.push_back(mode == InstallMode::Passive ? "/passive" : mode == InstallMode::Quiet ? "/quiet" : "/qb+");
+  args.push_back("/promptrestart");
+  if (restart) {
+    args.push_back("AUTOLAUNCHAPP=True");
+    args.push_back("LAUNCHAPPARGS=\"" + windows_command_line(game_args) + "\"");
+  }
+  return command;
+}
+
+std::string windows_command_line(const std::vector<std::string>& args) {
+  std::string line;
+  for (const auto& arg : args) {
+    if (!line.empty()) line += ' ';
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+      line += arg;
+      continue;
+    }
+    line += '"';
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      // backslashes before a quote are doubled, and the quote itself escaped
+      line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(backslashes * 2, '\\');  // so they do not escape the closing quote
+    line += '"';
+  }
+  return line;
+}
+
+}  // namespace vorna

@@ -1,0 +1,101 @@
+#include "services.h"
+
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "process.h"
+
+namespace vorna {
+namespace {
+
+using nlohmann::json;
+
+// Runs work on a thread of its own; done(result) or the rejection follows on the window's thread.
+template <class Work, class Done>
+void off_loop(Work work, Done done, PageReply reply) {
+  std::thread([work = std::move(work), done = std::move(done), reply = std::move(reply)]() mutable {
+    try {
+      auto result = std::make_shared<decltype(work())>(work());
+      run_on_window_thread([done = std::move(done), result] { done(std::move(*result)); });
+    } catch (const std::exception& error) {
+      run_on_window_thread([reply, message = std::string(error.what())] { reply.reject(message); });
+    }
+  }).detach();
+}
+
+json optional_json(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
+
+}  // namespace
+
+HostServices::HostServices(Shell& shell, std::shared_ptr<const UpdateService> updates, Command self)
+    : shell_(shell), updates_(std::move(updates)), self_(std::move(self)) {}
+
+void HostServices::handle(const PageCall& call, PageReply reply) {
+  if (call.method == "updater.check") return check(std::move(reply));
+  if (call.method == "process.relaunch") return relaunch(std::move(reply));
+  const json& rid = call.params.contains("rid") ? call.params["rid"] : json();
+  if (!rid.is_number_integer()) return reply.reject("\"" + call.method + "\" needs the update's rid");
+  if (call.method == "updater.download") return download(rid.get<int>(), false, std::move(reply));
+  if (call.method == "updater.downloadAndInstall") return download(rid.get<int>(), true, std::move(reply));
+  if (call.method == "updater.install") return install(rid.get<int>(), std::move(reply));
+  reply.reject("the host call \"" + call.method + "\" is not permitted");
+}
+
+void HostServices::check(PageReply reply) {
+  off_loop([updates = updates_] { return updates->check(); },
+           [this, reply](std::optional<Offer> offer) {
+             if (!offer) return reply.resolve("null");
+             int rid = next_rid_++;
+             json record = {{"rid", rid},
+                            {"version", offer->version},
+                            {"currentVersion", offer->current_version},
+                            {"date", optional_json(offer->date)},
+                            {"body", optional_json(offer->notes)},
+                            {"rawJson", json::parse(offer->raw_json)}};
+             offers_.emplace(rid, std::move(*offer));
+             reply.resolve(record.dump());
+           },
+           reply);
+}
+
+const Offer* HostServices::offer_for(int rid, PageReply& reply) {
+  auto it = offers_.find(rid);
+  if (it == offers_.end()) reply.reject("no update with rid " + std::to_string(rid) + " was offered");
+  return it == offers_.end() ? nullptr : &it->second;
+}
+
+void HostServices::download(int rid, bool then_install, PageReply reply) {
+  const Offer* offer = offer_for(rid, reply);
+  if (!offer) return;
+  if (!then_install) {
+    off_loop([updates = updates_, offer = *offer] { return updates->download(offer); },
+             [this, rid, reply](std::vector<std::uint8_t> bytes) {
+               verified_[rid] = std::move(bytes);
+               reply.resolve("null");
+             },
+             reply);
+    return;
+  }
+  off_loop([updates = updates_, offer = *offer, args = self_.args] {
+             return updates->prepare_install(updates->download(offer), args);
+           },
+           [this, reply](Command command) { hand_over(command, reply); }, reply);
+}
+
+void HostServices::install(int rid, PageReply reply) {
+  auto it = verified_.find(rid);
+  if (it == verified_.end()) return reply.reject("the update has not been downloaded");
+  off_loop([updates = updates_, bytes = it->second, args = self_.args] { return updates->prepare_install(bytes, args); },
+           [this, reply](Command command) { hand_over(command, reply); }, reply);
+}
+
+void HostServices::relaunch(PageReply reply) { hand_over(self_, std::move(reply)); }
+
+void HostServices::hand_over(const Command& command, PageReply reply) {
+  std::fprintf(stderr, "starting %s %s\n", command.program.c_str(), windows_command_line(command.args).c_str());
+  if (auto error = start_program(command)) return reply.reject(*error);
+  shell_.quit(0);
+}
+
+}  // namespace vorna

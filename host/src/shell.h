@@ -1,0 +1,73 @@
+// The platform part: one window with a web view that shows the packed page, serves it under the
+// app's own origin, injects the bridge and hands page calls to the host. One backend per
+// platform (shell_gtk.cpp here); everything else in the host is platform-neutral.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "content.h"
+
+namespace vorna {
+
+struct ShellError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowSpec {
+  std::string title;
+  int width, height;          // initial inner size, logical pixels
+  int min_width, min_height;  // smallest inner size
+  std::string background;     // "#rrggbb", shown before the page paints
+  PackedTable icons;          // PNG images of several sizes
+};
+
+// Where the web view keeps the page's storage: a folder per user named by the app identifier.
+struct ShellSetup {
+  WindowSpec window;
+  std::string identifier;
+  PackedTable content;
+  std::string bridge_script;  // injected at document start in the top frame of our own origin
+};
+
+// Answers one page call; exactly one of the two is called, on the window's thread.
+struct PageReply {
+  std::function<void(const std::string& json)> resolve;
+  std::function<void(const std::string& message)> reject;
+};
+
+// message: the text the page posted; page_url: the URL the view shows when it arrived.
+using PageCallHandler = std::function<void(std::string_view message, std::string_view page_url, PageReply reply)>;
+
+class Shell {
+ public:
+  // Throws ShellError when there is no display or the web view cannot be made.
+  Shell(const ShellSetup& setup, PageCallHandler on_call);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // Shows the window, loads the page and runs the event loop until the window closes or quit().
+  // Returns the exit code; throws ShellError when the web view fails while running.
+  int run();
+  void quit(int exit_code);
+
+  // For --smoke: the value of a script expression as text (nothing on error), and a PNG of the view.
+  void evaluate(const std::string& expression, std::function<void(std::optional<std::string>)> done);
+  void snapshot(const std::string& png_path, std::function<void(std::string error)> done);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Runs fn on the window's thread, from any thread. Nothing runs once the event loop has ended.
+void run_on_window_thread(std::function<void()> fn);
+
+// Calls fn on the window's thread every interval_ms until it returns false.
+void every(int interval_ms, std::function<bool()> fn);
+
+}  // namespace vorna

@@ -1,0 +1,266 @@
+// The shell on Linux: GTK 3 and WebKitGTK.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <vector>
+
+#include "origin.h"
+#include "shell.h"
+
+namespace vorna {
+namespace {
+
+template <class T>
+struct GObjectUnref {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
+
+std::string take_string(gchar* text) {
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+GdkPixbuf* pixbuf_from_png(const std::string& png) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader || !gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) ||
+      !gdk_pixbuf_loader_close(loader.get(), nullptr))
+    return nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  return pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+}
+
+// Heap-held callbacks handed through GLib's void* user data.
+template <class Fn>
+gpointer hold(Fn fn) {
+  return new Fn(std::move(fn));
+}
+template <class Fn>
+std::unique_ptr<Fn> release(gpointer data) {
+  return std::unique_ptr<Fn>(static_cast<Fn*>(data));
+}
+
+}  // namespace
+
+struct Shell::Impl {
+  ShellSetup setup;
+  PageCallHandler on_call;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  gulong destroy_handler = 0;
+  int exit_code = 0;
+  std::optional<std::string> failure;
+
+  void make_window();
+  void make_view();
+
+  static void serve_request(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
+  static void on_crash(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+};
+
+void Shell::Impl::serve_request(WebKitURISchemeRequest* request, gpointer self) {
+  auto* impl = static_cast<Impl*>(self);
+  // the stream owns the answer, so the body is handed over without a copy
+  auto* answer = new ContentResponse(serve(impl->setup.content, webkit_uri_scheme_request_get_uri(request)));
+  GBytes* bytes = g_bytes_new_with_free_func(answer->body.data(), answer->body.size(),
+                                             [](gpointer p) { delete static_cast<ContentResponse*>(p); }, answer);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(answer->body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), answer->status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());
+  // fetch() and streaming wasm compilation only see the type as a header
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", answer->content_type.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean Shell::Impl::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                 gpointer self) {
+  auto* impl = static_cast<Impl*>(self);
+  std::string message = jsc_value_is_string(value) ? take_string(jsc_value_to_string(value)) : "";
+  std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
+  std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), g_object_unref);
+  PageReply page_reply{
+      [held, context](const std::string& json) {
+        GObjectPtr<JSCValue> result(jsc_value_new_string(context.get(), json.c_str()));
+        webkit_script_message_reply_return_value(held.get(), result.get());
+      },
+      [held](const std::string& error) { webkit_script_message_reply_return_error_message(held.get(), error.c_str()); },
+  };
+  const gchar* uri = webkit_web_view_get_uri(impl->view);
+  impl->on_call(message, uri ? uri : "", std::move(page_reply));
+  return TRUE;
+}
+
+// Keeps the view on our own origin, which is what makes the bridge ours alone; no pop-ups.
+gboolean Shell::Impl::on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (on_own_origin(uri) || uri == "about:blank") return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void Shell::Impl::on_crash(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* impl = static_cast<Impl*>(self);
+  impl->failure = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the page ran out of memory"
+                                                                      : "the page's web process ended unexpectedly";
+  gtk_main_quit();
+}
+
+void Shell::Impl::make_view() {
+  std::string data_dir = take_string(g_build_filename(g_get_user_data_dir(), setup.identifier.c_str(), nullptr));
+  std::string cache_dir = take_string(g_build_filename(g_get_user_cache_dir(), setup.identifier.c_str(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(),
+      nullptr)));
+  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  webkit_web_context_register_uri_scheme(context.get(), std::string(kScheme).c_str(), serve_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  std::string own_pages = std::string(kOrigin) + "/*";
+  const gchar* allow[] = {own_pages.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(setup.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content.get(), script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content.get(), "script-message-with-reply-received::vorna", G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "vorna", nullptr);
+
+  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
+                                      content.get(), nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_webgl(settings, TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);  // the page's log, in the terminal
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  GdkRGBA background;
+  gdk_rgba_parse(&background, setup.window.background.c_str());
+  webkit_web_view_set_background_color(view, &background);
+  gtk_widget_set_size_request(GTK_WIDGET(view), setup.window.min_width, setup.window.min_height);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_policy), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_crash), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                                        gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+}
+
+void Shell::Impl::make_window() {
+  const WindowSpec& spec = setup.window;
+  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  GList* icons = nullptr;
+  for (const PackedFile& file : spec.icons)
+    if (auto png = unpack(file))
+      if (GdkPixbuf* icon = pixbuf_from_png(*png)) icons = g_list_append(icons, icon);
+  gtk_window_set_icon_list(GTK_WINDOW(window), icons);
+  g_list_free_full(icons, g_object_unref);
+
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  std::string rule = "window { background-color: " + spec.background + "; }";
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  destroy_handler = g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+}
+
+Shell::Shell(const ShellSetup& setup, PageCallHandler on_call) : impl_(std::make_unique<Impl>()) {
+  impl_->setup = setup;
+  impl_->on_call = std::move(on_call);
+  if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open the display");
+  impl_->make_view();
+  impl_->make_window();
+}
+
+Shell::~Shell() {
+  if (impl_->window) {
+    g_signal_handler_disconnect(impl_->window, impl_->destroy_handler);
+    gtk_widget_destroy(impl_->window);
+  }
+}
+
+int Shell::run() {
+  gtk_widget_show_all(impl_->window);
+  gtk_window_present(GTK_WINDOW(impl_->window));
+  webkit_web_view_load_uri(impl_->view, std::string(kStartUrl).c_str());
+  gtk_main();
+  if (impl_->failure) throw ShellError(*impl_->failure);
+  return impl_->exit_code;
+}
+
+void Shell::quit(int exit_code) {
+  impl_->exit_code = exit_code;
+  gtk_main_quit();
+}
+
+void Shell::evaluate(const std::string& expression, std::function<void(std::optional<std::string>)> done) {
+  using Done = std::function<void(std::optional<std::string>)>;
+  webkit_web_view_evaluate_javascript(
+      impl_->view, expression.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        auto done = release<Done>(data);
+        GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+        (*done)(value ? std::optional(take_string(jsc_value_to_string(value.get()))) : std::nullopt);
+      },
+      hold(Done(std::move(done))));
+}
+
+void Shell::snapshot(const std::string& png_path, std::function<void(std::string error)> done) {
+  using Done = std::pair<std::string, std::function<void(std::string)>>;
+  webkit_web_view_get_snapshot(
+      impl_->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        auto done = release<Done>(data);
+        GError* error = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (!surface) {
+          std::string message = error->message;
+          g_error_free(error);
+          return done->second("snapshot failed: " + message);
+        }
+        cairo_status_t status = cairo_surface_write_to_png(surface, done->first.c_str());
+        cairo_surface_destroy(surface);
+        done->second(status == CAIRO_STATUS_SUCCESS ? "" : std::string("cannot write PNG: ") + cairo_status_to_string(status));
+      },
+      hold(Done(png_path, std::move(done))));
+}
+
+void run_on_window_thread(std::function<void()> fn) {
+  using Fn = std::function<void()>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Fn*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      hold(Fn(std::move(fn))), [](gpointer data) { delete static_cast<Fn*>(data); });
+}
+
+void every(int interval_ms, std::function<bool()> fn) {
+  using Fn = std::function<bool()>;
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, interval_ms,
+      [](gpointer data) -> gboolean { return (*static_cast<Fn*>(data))() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; },
+      hold(Fn(std::move(fn))), [](gpointer data) { delete static_cast<Fn*>(data); });
+}
+
+}  // namespace vorna

@@ -1,0 +1,65 @@
+#include "bridge.h"
+
+#include <gtest/gtest.h>
+
+namespace vorna {
+namespace {
+
+std::string refusal(const std::string& message, const std::string& page_url) {
+  try {
+    authorize(message, "t0k3n", page_url);
+    return "";
+  } catch (const CallRefused& refused) {
+    return refused.what();
+  }
+}
+
+TEST(Bridge, GrantsExactlyTheUpdateAndRelaunchCalls) {
+  for (auto method : kGrantedCalls) {
+    PageCall call = authorize(R"({"token":"t0k3n","method":")" + std::string(method) + R"(","params":{"rid":1}})",
+                              "t0k3n", "vorna://app/index.html?seed=3");
+    EXPECT_EQ(call.method, method);
+    EXPECT_EQ(call.params["rid"], 1);
+  }
+  EXPECT_TRUE(authorize(R"({"token":"t0k3n","method":"updater.check"})", "t0k3n", "vorna://app/").params.is_object());
+}
+
+TEST(Bridge, RefusesEveryOtherCall) {
+  const std::string stranger = "host calls are only accepted from the game's own page";
+  struct Case {
+    const char *message, *page_url;
+    std::string error;
+  } cases[] = {
+      // methods outside the grant
+      {R"({"token":"t0k3n","method":"fs.readFile"})", "vorna://app/", "the host call \"fs.readFile\" is not permitted"},
+      {R"({"token":"t0k3n","method":"updater.check "})", "vorna://app/", "the host call \"updater.check \" is not permitted"},
+      {R"({"token":"t0k3n","method":"process.exit"})", "vorna://app/", "the host call \"process.exit\" is not permitted"},
+      // frames without the bridge do not know the token
+      {R"({"token":"guessed","method":"updater.check"})", "vorna://app/", stranger},
+      {R"({"token":"t0k3","method":"updater.check"})", "vorna://app/", stranger},
+      {R"({"method":"updater.check"})", "vorna://app/", stranger},
+      {R"({"token":7,"method":"updater.check"})", "vorna://app/", stranger},
+      // another origin, even with the token
+      {R"({"token":"t0k3n","method":"updater.check"})", "https://example.org/", stranger},
+      {R"({"token":"t0k3n","method":"updater.check"})", "vorna://app.evil/", stranger},
+      {R"({"token":"t0k3n","method":"updater.check"})", "", stranger},
+      // malformed calls
+      {"updater.check", "vorna://app/", "a host call must be a JSON object"},
+      {R"({"token":"t0k3n"})", "vorna://app/", "a host call must name its method"},
+      {R"({"token":"t0k3n","method":"updater.download","params":[1]})", "vorna://app/",
+       "the parameters of \"updater.download\" must be an object"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.message, c.page_url), c.error) << c.message;
+}
+
+TEST(Bridge, ScriptCarriesTheTokenAndTheGlobal) {
+  std::string token = make_call_token();
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_NE(token, make_call_token());
+  std::string script = bridge_script(token);
+  EXPECT_NE(script.find("const token = \"" + token + "\""), std::string::npos);
+  EXPECT_NE(script.find("defineProperty(window, \"__VORNA__\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorna

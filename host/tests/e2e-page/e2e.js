@@ -1,0 +1,30 @@
+import { checkForUpdate } from './js/updates.js';
+
+const say = (line) => console.log(`E2E ${line}`);
+
+async function expectRefused(label, call) {
+  try {
+    await call();
+    say(`${label}: allowed`);
+  } catch (err) {
+    say(`${label}: refused: ${err?.message ?? err}`);
+  }
+}
+
+const post = (handlers, method) =>
+  handlers.vorna.postMessage(JSON.stringify({ token: 'guessed', method, params: {} }));
+
+document.body.dataset.state = 'loading';
+say(`bridge ${typeof globalThis.__VORNA__?.updater?.check}`);
+await expectRefused('call without the token', () => post(window.webkit.messageHandlers, 'updater.check'));
+await expectRefused('call of an unknown method', () => post(window.webkit.messageHandlers, 'fs.readFile'));
+
+const frame = document.createElement('iframe');
+frame.srcdoc = '<p>frame</p>';
+await new Promise((resolve) => { frame.onload = resolve; document.body.append(frame); });
+say(`frame bridge ${typeof frame.contentWindow.__VORNA__}`);
+await expectRefused('call from a frame', () => post(frame.contentWindow.webkit.messageHandlers, 'updater.check'));
+
+document.body.dataset.state = 'menu';
+await checkForUpdate((text) => say(`banner ${text}`));
+say('update flow over');

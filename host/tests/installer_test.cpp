@@ -1,0 +1,135 @@
+#include "installer.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "feed.h"
+#include "test_util.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// A ZIP archive holding the given entries, in order.
+Bytes make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
+  fs::path path = fs::temp_directory_path() / ("vorna-zip-test-" + std::to_string(::getpid()) + ".zip");
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const auto& [name, content] : entries) {
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  }
+  EXPECT_EQ(zip_close(archive), 0);
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+  fs::remove(path);
+  return bytes;
+}
+
+std::string extract_error(const Bytes& bytes) {
+  try {
+    extract_installer(bytes, 1 << 20);
+    return "";
+  } catch (const UpdateError& error) {
+    return error.what();
+  }
+}
+
+TEST(Installer, KnowsTheKindByMagicBytes) {
+  EXPECT_EQ(extract_installer(test::bytes("MZ\x90\x00 stub"), 1 << 20).kind, InstallerKind::Nsis);
+  Bytes msi{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 1};
+  EXPECT_EQ(extract_installer(msi, 1 << 20).kind, InstallerKind::Msi);
+  EXPECT_EQ(extract_installer(msi, 1 << 20).bytes, msi);
+  for (const Bytes& bad : {Bytes{}, Bytes{'M'}, test::bytes("ELF"), test::bytes("#!/bin/sh"), Bytes{0xD0, 0xCF, 0x11},
+                           test::bytes("PK\x01\x02"), test::bytes("PK\x03\x04 not really a zip")})
+    EXPECT_FALSE(extract_error(bad).empty());
+  EXPECT_EQ(extract_error(test::bytes("<html>")), "invalid updater binary format");
+}
+
+TEST(Installer, TakesTheFirstInstallerEntryOfAZip) {
+  Installer nsis = extract_installer(make_zip({{"readme.txt", "hi"}, {"setup.exe", "MZ one"}, {"b.msi", "two"}}), 1 << 20);
+  EXPECT_EQ(nsis.kind, InstallerKind::Nsis);
+  EXPECT_EQ(nsis.bytes, test::bytes("MZ one"));
+  Installer msi = extract_installer(make_zip({{"dir/game.msi", "msi bytes"}, {"setup.exe", "MZ"}}), 1 << 20);
+  EXPECT_EQ(msi.kind, InstallerKind::Msi);
+  EXPECT_EQ(msi.bytes, test::bytes("msi bytes"));
+}
+
+TEST(Installer, RefusesArchivesThatCouldEscapeTheirFolder) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* error;
+  } cases[] = {
+      {{{"../setup.exe", "MZ"}}, "the update archive has an entry outside its folder: ../setup.exe"},
+      {{{"setup.exe", "MZ"}, {"a/../../x.dll", ""}}, "the update archive has an entry outside its folder: a/../../x.dll"},
+      {{{"/tmp/setup.exe", "MZ"}}, "the update archive has an entry outside its folder: /tmp/setup.exe"},
+      {{{"..\\setup.exe", "MZ"}}, "the update archive has an entry outside its folder: ..\\setup.exe"},
+      {{{"C:/setup.exe", "MZ"}}, "the update archive has an entry outside its folder: C:/setup.exe"},
+      {{{"readme.txt", "no installer"}}, "the update archive holds no exe or msi installer"},
+      {{{"setup.exe", std::string(2 << 20, 'x')}}, "the update archive's installer is too large"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(extract_error(make_zip(c.entries)), c.error);
+}
+
+TEST(Installer, WritesIntoAPrivateTemporaryFolder) {
+  for (auto [kind, extension] : {std::pair{InstallerKind::Nsis, ".exe"}, std::pair{InstallerKind::Msi, ".msi"}}) {
+    fs::path file = write_installer({kind, test::bytes("MZ payload")});
+    EXPECT_EQ(file.extension(), extension);
+    EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "MZ payload");
+    fs::remove_all(file.parent_path());
+  }
+}
+
+TEST(Installer, QuotesArgumentsByWindowsRules) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"/P", "/UPDATE"}, "/P /UPDATE"},
+      {{""}, "\"\""},
+      {{"a b"}, "\"a b\""},
+      {{"tab\there"}, "\"tab\there\""},
+      {{"say \"hi\""}, R"("say \"hi\"")"},
+      {{"C:\\Program Files\\"}, R"("C:\Program Files\\")"},
+      {{"C:\\dir\\file"}, R"(C:\dir\file)"},
+      {{"a\\\"b"}, R"("a\\\"b")"},
+      {{"a\\\\ b"}, R"("a\\ b")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(windows_command_line(c.args), c.line) << c.line;
+}
+
+TEST(Installer, BuildsTheCommandForEachKindAndMode) {
+  const std::vector<std::string> game_args{"--seed", "my world"};
+  struct Case {
+    InstallerKind kind;
+    InstallMode mode;
+    bool restart;
+    std::optional<std::string> system_root;
+    const char *program, *line;
+  } cases[] = {
+      {InstallerKind::Nsis, InstallMode::Passive, true, {}, "C:\\t\\setup.exe", R"(/P /UPDATE /R /ARGS --seed "my world")"},
+      {InstallerKind::Nsis, InstallMode::Quiet, true, {}, "C:\\t\\setup.exe", R"(/S /UPDATE /R /ARGS --seed "my world")"},
+      {InstallerKind::Nsis, InstallMode::BasicUi, true, {}, "C:\\t\\setup.exe", R"(/UPDATE /ARGS --seed "my world")"},
+      {InstallerKind::Nsis, InstallMode::Passive, false, {}, "C:\\t\\setup.exe", "/P /UPDATE"},
+      {InstallerKind::Msi, InstallMode::Passive, true, "C:\\Windows", "C:\\Windows\\System32\\msiexec.exe",
+       R"(/i C:\t\setup.exe /passive /promptrestart AUTOLAUNCHAPP=True "LAUNCHAPPARGS=\"--seed \"my world\"\"")"},
+      {InstallerKind::Msi, InstallMode::Quiet, false, {}, "msiexec.exe", R"(/i C:\t\setup.exe /quiet /promptrestart)"},
+      {InstallerKind::Msi, InstallMode::BasicUi, false, {}, "msiexec.exe", R"(/i C:\t\setup.exe /qb+ /promptrestart)"},
+  };
+  for (const auto& c : cases) {
+    Command command = install_command(c.kind, "C:\\t\\setup.exe", c.mode, c.restart, game_args, c.system_root);
+    EXPECT_EQ(command.program, c.program);
+    EXPECT_EQ(windows_command_line(command.args), c.line);
+  }
+}
+
+}  // namespace
+}  // namespace vorna
