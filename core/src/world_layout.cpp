@@ -1,0 +1,364 @@
+// The valley's fixed layout (lanes, lake, streams, plaza) and the shaping of its grids.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "vz/fmath.h"
+#include "vz/world.h"
+
+namespace vz {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+constexpr int N = World::N;
+constexpr double ORG = World::ORG, CELL = World::CELL;
+
+double sstep(double e0, double e1, double x) { return smooth(clamp((x - e0) / (e1 - e0), 0, 1)); }
+
+double nodeX(int i) { return ORG + i * CELL; }
+
+// Cuts every segment into round(L / step) equal pieces (halves round up).
+std::vector<Vec2> resample(const std::vector<Vec2>& pts, bool closed, double step = 2) {
+  std::vector<Vec2> src = pts;
+  if (closed && !src.empty()) src.push_back(src.front());
+  std::vector<Vec2> out;
+  for (size_t i = 0; i + 1 < src.size(); ++i) {
+    Vec2 a = src[i], b = src[i + 1];
+    int n = std::max(1, static_cast<int>(std::floor(length(b - a) / step + 0.5)));
+    for (int k = 0; k < n; ++k) out.push_back(a + (b - a) * (static_cast<double>(k) / n));
+  }
+  if (!closed && !src.empty()) out.push_back(src.back());
+  return out;
+}
+
+// Uniform Catmull-Rom through open control points, the ends doubled as phantoms.
+std::vector<Vec2> catmull(const std::vector<Vec2>& c, int perSeg) {
+  std::vector<Vec2> out;
+  const size_t n = c.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    Vec2 p0 = c[i ? i - 1 : 0], p1 = c[i], p2 = c[i + 1], p3 = c[std::min(i + 2, n - 1)];
+    for (int k = 0; k < perSeg; ++k) {
+      double t = static_cast<double>(k) / perSeg, t2 = t * t, t3 = t2 * t;
+      auto axis = [&](double a, double b, double cc, double d) {
+        return 0.5 * (2 * b + (-a + cc) * t + (2 * a - 5 * b + 4 * cc - d) * t2 + (-a + 3 * b - 3 * cc + d) * t3);
+      };
+      out.push_back({axis(p0.x, p1.x, p2.x, p3.x), axis(p0.z, p1.z, p2.z, p3.z)});
+    }
+  }
+  out.push_back(c.back());
+  return out;
+}
+
+std::vector<Vec2> ring(double r) {
+  std::vector<Vec2> out;
+  for (int i = 0; i < 96; ++i) {
+    double a = i / 96.0 * 2 * kPi;
+    out.push_back({r * fm::cos(a), r * fm::sin(a)});
+  }
+  return out;
+}
+
+// (|c|^4 + |s|^4)^(1/4): the squircle's radius divisor in a direction.
+double squircle(double c, double s) { return std::sqrt(std::sqrt(c * c * c * c + s * s * s * s)); }
+
+std::vector<Vec2> sq(double r) {
+  std::vector<Vec2> out;
+  for (int i = 0; i < 160; ++i) {
+    double a = i / 160.0 * 2 * kPi, c = fm::cos(a), s = fm::sin(a), k = r / squircle(c, s);
+    out.push_back({c * k, s * k});
+  }
+  return out;
+}
+
+std::vector<Vec2> spoke(int i) {
+  double a = (30 + 60.0 * i) * kPi / 180, c = fm::cos(a), s = fm::sin(a);
+  double ro = 235 / squircle(std::fabs(c), std::fabs(s)), mid = (105 + ro) / 2;
+  std::vector<Vec2> ctrl = {{105 * c, 105 * s},
+                            {mid * c + 9 * fm::cos(a + 1.6), mid * s + 9 * fm::sin(a + 1.6)},
+                            {ro * c, ro * s}};
+  return resample(catmull(ctrl, 16), false);
+}
+
+std::vector<Vec2> footpath(double degrees) {
+  double a = degrees * kPi / 180, c = fm::cos(a), s = fm::sin(a);
+  return resample({{30 * c, 30 * s}, {105 * c, 105 * s}}, false);
+}
+
+std::vector<Vec2> figureEight(double cx, double cz) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i < 64; ++i) {
+    double t = i / 64.0 * 2 * kPi, s = fm::sin(t);
+    pts.push_back({cx + 38 * s, cz + 26 * s * fm::cos(t)});
+  }
+  return resample(pts, true);
+}
+
+enum class StampKind { Lane, Express, Water };
+
+// One generation pass: the world's grids plus the scratch grids laneH and laneW.
+class Generator {
+ public:
+  explicit Generator(World& w) : w_(w), laneH_(N * N, static_cast<float>(kUnset)), laneW_(N * N, 0.f) {}
+
+  void run() {
+    makeLanes();
+    makeWater();
+    baseHeights();
+    makeNetwork();
+    for (const Lane& l : w_.lanes)
+      if (l.kind != LaneKind::Express)
+        stamp(l.pts, l.h, l.w / 2 + 1.5, l.kind == LaneKind::Road ? 9 : 6, StampKind::Lane);
+    junctionPads();
+    apply();
+    meadowRelief();
+    lakeBowl();
+    for (const auto& s : w_.streams) stamp(s, std::vector<double>(s.size(), -1.7), 4.2, 7, StampKind::Water);
+    trench();
+    flattenPlaza();
+  }
+
+  void forestMask() {
+    for (int j = 0; j < N; ++j)
+      for (int i = 0; i < N; ++i)
+        w_.forest[j * N + i] = static_cast<float>(w_.noise.fbm(nodeX(i) / 70 + 31, nodeX(j) / 70 - 17, 3));
+  }
+
+ private:
+  void addLane(std::string name, LaneKind kind, std::vector<Vec2> pts, double width, bool closed) {
+    w_.lanes.push_back({std::move(name), kind, std::move(pts), width, closed, {}, {}, {}});
+  }
+
+  void makeLanes() {
+    addLane("outer", LaneKind::Road, resample(sq(235), true), World::ROAD_W, true);
+    addLane("inner", LaneKind::Road, resample(ring(105), true), World::ROAD_W, true);
+    for (int i = 0; i < 6; ++i) addLane("spoke" + std::to_string(i), LaneKind::Road, spoke(i), World::ROAD_W, false);
+    for (int a : {90, 210, 330}) addLane("path" + std::to_string(a), LaneKind::Path, footpath(a), World::PATH_W, false);
+    addLane("eight160", LaneKind::Path, figureEight(160, 60), World::PATH_W, true);
+    addLane("eight-60", LaneKind::Path, figureEight(-60, -165), World::PATH_W, true);
+    std::vector<Vec2> ex = {{-308, 236}, {-150, 150}, {0, 62}, {150, -34}, {308, -118}};
+    addLane("express", LaneKind::Express, resample(catmull(ex, 20), false), World::EXPRESS_W, false);
+    w_.expressIndex = static_cast<int>(w_.lanes.size()) - 1;
+  }
+
+  void makeWater() {
+    std::vector<Vec2> west = {{-192, 6}, {-214, 10}, {-236, 6}, {-262, 12}, {-318, 4}};
+    std::vector<Vec2> south = {{-170, -36}, {-172, -70}, {-182, -120}, {-192, -190}, {-196, -236}, {-198, -318}};
+    w_.streams = {resample(catmull(west, 14), false), resample(catmull(south, 14), false)};
+  }
+
+  // The mean of base over 2 * win + 1 points round each point; closed lanes wrap, open ones clamp.
+  std::vector<double> smoothH(const std::vector<Vec2>& pts, bool closed, int win) const {
+    const int n = static_cast<int>(pts.size());
+    std::vector<double> b(n), out(n);
+    for (int k = 0; k < n; ++k) b[k] = w_.base(pts[k].x, pts[k].z);
+    for (int k = 0; k < n; ++k) {
+      double sum = 0;
+      for (int o = -win; o <= win; ++o) sum += b[closed ? ((k + o) % n + n) % n : std::clamp(k + o, 0, n - 1)];
+      out[k] = sum / (2 * win + 1);
+    }
+    return out;
+  }
+
+  void baseHeights() {
+    for (int j = 0; j < N; ++j)
+      for (int i = 0; i < N; ++i) w_.H[j * N + i] = static_cast<float>(w_.base(nodeX(i), nodeX(j)));
+    for (Lane& l : w_.lanes)
+      if (l.kind != LaneKind::Express) l.h = smoothH(l.pts, l.closed, 10);
+  }
+
+  void makeNetwork() {
+    std::vector<Road> roads;
+    for (const Lane& l : w_.lanes) {
+      if (l.kind == LaneKind::Express) continue;
+      bool ring = l.name == "outer" || l.name == "inner";
+      roads.push_back({l.name, laneKindName(l.kind), l.pts, l.w, l.closed, l.h,
+                       ring ? 2.0 : l.kind == LaneKind::Path ? 0.0 : 1.0});
+    }
+    NetworkOptions opts;
+    opts.deadEnds = {{"path90", "start"}, {"path210", "start"}, {"path330", "start"}};
+    w_.roadNet = buildNetwork(roads, opts);
+    for (Lane& l : w_.lanes) {
+      auto h = w_.roadNet.heights.find(l.name);
+      if (h != w_.roadNet.heights.end()) l.h = h->second;
+    }
+  }
+
+  // Writes one lane, stream or trench into the grids, point by point.
+  void stamp(const std::vector<Vec2>& pts, const std::vector<double>& hs, double half, double falloff, StampKind kind) {
+    const double rad = half + falloff;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      Vec2 p = pts[k];
+      int i0 = std::max(0, static_cast<int>(std::floor((p.x - rad - ORG) / CELL)));
+      int i1 = std::min(N - 1, static_cast<int>(std::ceil((p.x + rad - ORG) / CELL)));
+      int j0 = std::max(0, static_cast<int>(std::floor((p.z - rad - ORG) / CELL)));
+      int j1 = std::min(N - 1, static_cast<int>(std::ceil((p.z + rad - ORG) / CELL)));
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+          double dx = nodeX(i) - p.x, dz = nodeX(j) - p.z, d = std::sqrt(dx * dx + dz * dz);
+          if (d > rad) continue;
+          const int n = j * N + i;
+          if (kind != StampKind::Water) w_.laneD[n] = std::min(w_.laneD[n], static_cast<float>(d));
+          double w = d <= half ? 1 : 1 - sstep(half, rad, d);
+          double lw = laneW_[n];
+          switch (kind) {
+            case StampKind::Lane:
+              if (w > lw) {
+                laneW_[n] = static_cast<float>(w);
+                laneH_[n] = static_cast<float>(hs[k]);
+              }
+              break;
+            case StampKind::Express:
+              if (w > lw - 0.001) {
+                laneW_[n] = static_cast<float>(std::max(lw, w));
+                laneH_[n] = static_cast<float>(hs[k]);
+              }
+              break;
+            case StampKind::Water: {
+              double h = w_.H[n];
+              w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
+              if (d <= half) w_.water[n] = 1;
+              break;
+            }
+          }
+        }
+    }
+  }
+
+  void junctionPads() {
+    for (const Junction& J : w_.roadNet.junctions) {
+      double box[4] = {1e18, 1e18, -1e18, -1e18};
+      for (Vec2 p : J.poly) {
+        box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
+        box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.z);
+      }
+      int i0 = std::max(0, static_cast<int>(std::ceil((box[0] - 9 - ORG) / CELL)));
+      int i1 = std::min(N - 1, static_cast<int>(std::floor((box[2] + 9 - ORG) / CELL)));
+      int j0 = std::max(0, static_cast<int>(std::ceil((box[1] - 9 - ORG) / CELL)));
+      int j1 = std::min(N - 1, static_cast<int>(std::floor((box[3] + 9 - ORG) / CELL)));
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+          Vec2 p{nodeX(i), nodeX(j)};
+          bool inside = pointInPoly(p, J.poly);
+          double d = inside ? 0 : polyDist(p, J.poly);
+          double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
+          const int n = j * N + i;
+          if (w > 0 && w >= laneW_[n]) {
+            laneW_[n] = static_cast<float>(w);
+            laneH_[n] = static_cast<float>(J.h);
+          }
+          if (inside) w_.laneD[n] = 0;
+        }
+    }
+  }
+
+  void apply() {
+    for (int n = 0; n < N * N; ++n)
+      if (!std::isnan(laneH_[n])) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
+  }
+
+  void meadowRelief() {
+    for (int j = 0; j < N; ++j)
+      for (int i = 0; i < N; ++i) {
+        const int n = j * N + i;
+        double k = 1 - static_cast<double>(laneW_[n]);
+        if (k <= 0.01) continue;
+        double x = nodeX(i), z = nodeX(j);
+        w_.H[n] = static_cast<float>(
+            w_.H[n] + k * (0.32 * w_.noise.fbm(x / 7 + 3, z / 7 - 5, 2) + 0.18 * w_.noise.get(x / 2.6, z / 2.6)));
+      }
+  }
+
+  void lakeBowl() {
+    const Lake& L = w_.lake;
+    for (int j = 0; j < N; ++j)
+      for (int i = 0; i < N; ++i) {
+        double ex = (nodeX(i) - L.x) / L.rx, ez = (nodeX(j) - L.z) / L.rz, e = std::sqrt(ex * ex + ez * ez);
+        if (e >= 1.6) continue;
+        const int n = j * N + i;
+        double k = 1 - sstep(0.75, 1.55, e), h = w_.H[n];
+        w_.H[n] = static_cast<float>(lerp(h, std::min(h, -2.6), k));
+        if (e < 1) w_.water[n] = 1;
+      }
+  }
+
+  void trench() {
+    Lane& ex = w_.lanes[w_.expressIndex];
+    ex.ground = smoothH(ex.pts, false, 14);
+    const size_t n = ex.pts.size();
+    ex.sink.resize(n);
+    ex.h.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      double e = squircle(std::fabs(ex.pts[k].x / 235), std::fabs(ex.pts[k].z / 235));
+      ex.sink[k] = 1 - sstep(1.03, 1.16, e);
+      ex.h[k] = ex.ground[k] - World::TRENCH * ex.sink[k];
+    }
+    std::fill(laneW_.begin(), laneW_.end(), 0.f);
+    std::fill(laneH_.begin(), laneH_.end(), static_cast<float>(kUnset));
+    stamp(ex.pts, ex.h, World::TRENCH_HALF + 1.6, 2.0, StampKind::Express);
+    apply();
+  }
+
+  void flattenPlaza() {
+    Plaza& P = w_.plaza;
+    P.y = w_.base(0, 0) + 0.2;
+    for (int j = 0; j < N; ++j)
+      for (int i = 0; i < N; ++i) {
+        double x = nodeX(i), z = nodeX(j), d = std::sqrt(x * x + z * z);
+        if (d >= 46) continue;
+        const int n = j * N + i;
+        w_.H[n] = static_cast<float>(lerp(w_.H[n], P.y, 1 - sstep(31, 46, d)));
+        if (d < 31) w_.laneD[n] = 0;
+      }
+  }
+
+  World& w_;
+  std::vector<float> laneH_, laneW_;
+};
+
+}  // namespace
+
+const char* laneKindName(LaneKind k) {
+  switch (k) {
+    case LaneKind::Road: return "road";
+    case LaneKind::Path: return "path";
+    case LaneKind::Express: return "express";
+  }
+  return "road";
+}
+
+World::World(std::string_view seedText)
+    : seed(seedText),
+      noise(hashStr(std::string("terrain:") + std::string(seedText))),
+      H(N * N),
+      forest(N * N),
+      laneD(N * N, 1e9f),
+      water(N * N, 0) {
+  generate();
+}
+
+void World::generate() {
+  Generator g(*this);
+  g.run();
+  makeDecks();
+  g.forestMask();
+}
+
+double World::base(double x, double z) const {
+  double h = 2.6 + 2.6 * noise.fbm(x / 150 + 7, z / 150 - 3, 4) + 0.9 * noise.fbm(x / 45 - 2, z / 45 + 9, 3);
+  h += 1.2 * fm::exp(-(x * x + z * z) / (70.0 * 70.0));
+  double rim = sstep(EDGE + 4, HALF + PAD - 4, std::max(std::fabs(x), std::fabs(z)));
+  // Inside the rim the term is an exact zero: skipping it changes no bit.
+  if (rim > 0) h += 30 * fm::pow(rim, 1.3) * (0.8 + 0.4 * noise.fbm(x / 60, z / 60, 2));
+  return h;
+}
+
+int World::laneIndex(std::string_view name) const {
+  for (size_t i = 0; i < lanes.size(); ++i)
+    if (lanes[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace vz

@@ -1,0 +1,184 @@
+// What everything that moves asks the valley: ground, water, decks, solids, the firewall.
+#include <algorithm>
+#include <cmath>
+
+#include "vz/fmath.h"
+#include "vz/world.h"
+
+namespace vz {
+
+namespace {
+
+constexpr double kColCell = 8;
+
+int64_t cellKey(int64_t gx, int64_t gz) { return gx * 10007 + gz; }
+
+int64_t cellOf(double v) { return static_cast<int64_t>(std::floor(v / kColCell)); }
+
+double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+}  // namespace
+
+const char* surfaceKindName(SurfaceKind k) {
+  switch (k) {
+    case SurfaceKind::Ground: return "ground";
+    case SurfaceKind::Water: return "water";
+    case SurfaceKind::Deck: return "deck";
+  }
+  return "ground";
+}
+
+const PropSize* PropCatalog::find(const std::string& library, const std::string& name) const {
+  auto lib = libraries.find(library);
+  if (lib == libraries.end()) return nullptr;
+  auto p = lib->second.find(name);
+  return p == lib->second.end() ? nullptr : &p->second;
+}
+
+std::array<double, 2> World::idx(double x, double z) const {
+  auto axis = [](double v) {
+    double f = clamp((v - ORG) / CELL, 0, N - 1.001);
+    return f >= 0 ? f : 0;  // not a number reads the first node rather than nothing
+  };
+  return {axis(x), axis(z)};
+}
+
+double World::sample(const std::vector<float>& grid, double x, double z) const {
+  auto [fx, fz] = idx(x, z);
+  int i = static_cast<int>(fx), j = static_cast<int>(fz);
+  double tx = fx - i, tz = fz - j;
+  const float* row = grid.data() + j * N + i;
+  double a = row[0], b = row[1], c = row[N], d = row[N + 1];
+  return a + (b - a) * tx + (c - a) * tz + (a - b - c + d) * tx * tz;
+}
+
+bool World::isWater(double x, double z) const {
+  auto [fx, fz] = idx(x, z);
+  int i = static_cast<int>(std::floor(fx + 0.5)), j = static_cast<int>(std::floor(fz + 0.5));
+  return water[j * N + i] && height(x, z) < WATER_Y - 0.15;
+}
+
+std::optional<DeckProjection> World::deckProject(const Deck& d, double x, double z) const {
+  auto P = path(d);
+  std::optional<DeckProjection> best;
+  const size_t last = P.size() - 1;
+  for (size_t k = 0; k + 1 < P.size(); ++k) {
+    double ex = P[k + 1].x - P[k].x, ez = P[k + 1].z - P[k].z, l2 = ex * ex + ez * ez;
+    if (l2 == 0) l2 = 1;
+    double t = ((x - P[k].x) * ex + (z - P[k].z) * ez) / l2;
+    if ((t < 0 && k != 0) || (t > 1 && k + 1 != last) || t < -0.01 || t > 1.01) continue;
+    double tc = clamp(t, 0, 1), dx = x - (P[k].x + ex * tc), dz = z - (P[k].z + ez * tc);
+    double off = std::sqrt(dx * dx + dz * dz);
+    if (!best || off < best->off) best = DeckProjection{off, P[k].y + (P[k + 1].y - P[k].y) * tc};
+  }
+  return best;
+}
+
+int World::deckAt(double x, double z) const {
+  for (size_t i = 0; i < decks.size(); ++i) {
+    const Deck& d = decks[i];
+    if (d.pathCount) {
+      if (x < d.box[0] || z < d.box[1] || x > d.box[2] || z > d.box[3]) continue;
+      auto p = deckProject(d, x, z);
+      if (p && p->off <= d.wid / 2) return static_cast<int>(i);
+    } else {
+      double dx = x - d.x, dz = z - d.z;
+      double a = dx * d.ux + dz * d.uz, b = -dx * d.uz + dz * d.ux;
+      if (std::fabs(a) <= d.len / 2 && std::fabs(b) <= d.wid / 2) return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+double World::deckY(const Deck& d, double x, double z) const {
+  if (!d.pathCount) return d.y;
+  auto p = deckProject(d, x, z);
+  return p ? p->y : d.y;
+}
+
+Surface World::surface(double x, double z, double prevY, double step) const {
+  Surface s{height(x, z), SurfaceKind::Ground, deckAt(x, z)};
+  if (isWater(x, z)) {
+    s.y = WATER_Y;
+    s.kind = SurfaceKind::Water;
+  }
+  if (s.deck >= 0) {
+    double dy = deckY(decks[s.deck], x, z);
+    if (dy <= prevY + step && dy > s.y) {
+      s.y = dy;
+      s.kind = SurfaceKind::Deck;
+    }
+  }
+  return s;
+}
+
+void World::addCollider(const Collider& c) {
+  const auto id = static_cast<uint32_t>(colliders.size());
+  colliders.push_back(c);
+  colTurn.push_back(c.shape == ColliderShape::Box ? std::array<double, 2>{fm::cos(c.rot), fm::sin(c.rot)}
+                                                  : std::array<double, 2>{1, 0});
+  double R = c.shape == ColliderShape::Circle ? c.r : std::sqrt(c.hx * c.hx + c.hz * c.hz);
+  for (int64_t gx = cellOf(c.x - R); gx <= cellOf(c.x + R); ++gx)
+    for (int64_t gz = cellOf(c.z - R); gz <= cellOf(c.z + R); ++gz) colGrid[cellKey(gx, gz)].push_back(id);
+}
+
+std::optional<Hit> World::solid(double x, double z, double r, std::optional<double> y) const {
+  auto cell = colGrid.find(cellKey(cellOf(x), cellOf(z)));
+  if (cell == colGrid.end()) return std::nullopt;
+  for (uint32_t id : cell->second) {
+    const Collider& c = colliders[id];
+    if (y && *y > c.top) continue;
+    double dx = x - c.x, dz = z - c.z;
+    if (c.shape == ColliderShape::Circle) {
+      double d = std::sqrt(dx * dx + dz * dz);
+      if (d < c.r + r) {
+        double k = d == 0 ? 1 : d;
+        return Hit{dx / k, dz / k, c.r + r - d, static_cast<int>(id)};
+      }
+      continue;
+    }
+    auto [cs, sn] = colTurn[id];
+    double lx = dx * cs - dz * sn, lz = dx * sn + dz * cs;
+    double ex = lx - clamp(lx, -c.hx, c.hx), ez = lz - clamp(lz, -c.hz, c.hz);
+    double d = std::sqrt(ex * ex + ez * ez);
+    if (d >= r) continue;
+    double nx, nz;
+    if (d > 1e-4) {
+      nx = ex / d, nz = ez / d;
+    } else {
+      double px = c.hx - std::fabs(lx), pz = c.hz - std::fabs(lz);
+      nx = px < pz ? signOf(lx) : 0;
+      nz = px < pz ? 0 : signOf(lz);
+    }
+    return Hit{nx * cs + nz * sn, -nx * sn + nz * cs, r - d, static_cast<int>(id)};
+  }
+  return std::nullopt;
+}
+
+Wrapped World::wrap(double x, double z) {
+  Wrapped w{x, z, false};
+  for (double* v : {&w.x, &w.z}) {
+    if (*v > EDGE) *v -= 2 * EDGE, w.wrapped = true;
+    else if (*v < -EDGE) *v += 2 * EDGE, w.wrapped = true;
+  }
+  return w;
+}
+
+bool World::open(double x, double z, double clearLane) const {
+  return std::fabs(x) < EDGE - 6 && std::fabs(z) < EDGE - 6 && std::sqrt(x * x + z * z) > 50 &&
+         laneDist(x, z) > clearLane && !isWater(x, z) && !solid(x, z, 1.5);
+}
+
+void World::fadeOccluders(std::span<const uint32_t> hidden, double dt) {
+  faded.clear();
+  for (size_t i = 0; i < occluders.size(); ++i) {
+    Occluder& o = occluders[i];
+    if (o.group < 0) continue;
+    double goal = std::find(hidden.begin(), hidden.end(), i) != hidden.end() ? 0 : 1;
+    if (o.k == goal) continue;
+    o.k = goal < o.k ? std::max(goal, o.k - 9 * dt) : std::min(goal, o.k + 2 * dt);
+    faded.push_back(static_cast<uint32_t>(i));
+  }
+}
+
+}  // namespace vz
