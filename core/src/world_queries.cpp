@@ -61,15 +61,22 @@ bool World::isWater(double x, double z) const {
 std::optional<DeckProjection> World::deckProject(const Deck& d, double x, double z) const {
   auto P = path(d);
   std::optional<DeckProjection> best;
+  auto consider = [&](double off, double y) {
+    if (!best || off < best->off) best = DeckProjection{off, y};
+  };
   const size_t last = P.size() - 1;
+  double prevT = 0;
   for (size_t k = 0; k + 1 < P.size(); ++k) {
     double ex = P[k + 1].x - P[k].x, ez = P[k + 1].z - P[k].z, l2 = ex * ex + ez * ez;
     if (l2 == 0) l2 = 1;
     double t = ((x - P[k].x) * ex + (z - P[k].z) * ez) / l2;
+    // On the outside of a bend a point can lie past the end of one segment and before the start
+    // of the next: its nearest path point is the shared sample, which no segment would claim.
+    if (k > 0 && prevT > 1 && t < 0) consider(length(Vec2{x - P[k].x, z - P[k].z}), P[k].y);
+    prevT = t;
     if ((t < 0 && k != 0) || (t > 1 && k + 1 != last) || t < -0.01 || t > 1.01) continue;
     double tc = clamp(t, 0, 1), dx = x - (P[k].x + ex * tc), dz = z - (P[k].z + ez * tc);
-    double off = std::sqrt(dx * dx + dz * dz);
-    if (!best || off < best->off) best = DeckProjection{off, P[k].y + (P[k + 1].y - P[k].y) * tc};
+    consider(std::sqrt(dx * dx + dz * dz), P[k].y + (P[k + 1].y - P[k].y) * tc);
   }
   return best;
 }
