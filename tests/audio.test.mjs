@@ -101,6 +101,16 @@ test('each track keeps its kick on its own beat grid without clipping', async (t
   }
 });
 
+test('music under a pile of simultaneous effects stays below full scale', async (t) => {
+  const pile = ['death', 'coinGold', 'laserHit', 'bullRun', 'halving', 'killStreak', 'shieldBlock', 'diggerBurst', 'coin'];
+  const wav = await render({
+    track: 2, seconds: 2.5,
+    events: [...pile.map((name) => ({ t: 0.5, name, combo: 8 })), { t: 0.5, name: 'combo', args: [8] }],
+  });
+  t.diagnostic(`peak ${wav.peak} of 32767 (${(wav.peak / 32767).toFixed(3)})`);
+  assert.ok(wav.peak < 32767, `peak ${wav.peak}`);
+});
+
 test('music off and no events is digital silence of the full length', async () => {
   const wav = await render({ music: false });
   assert.equal(wav.frames, 1440000);
