@@ -1,0 +1,40 @@
+// vorna-forge <output folder>: writes props/*.glb and villains/*.glb under the folder.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <functional>
+
+#include "models.h"
+#include "output.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vorna-forge <output folder>\n");
+    return 2;
+  }
+  using forge::Villain;
+  const std::pair<const char*, std::function<std::vector<uint8_t>()>> files[] = {
+      {"props/nature.glb", forge::buildNature},
+      {"props/city.glb", forge::buildCity},
+      {"props/casino.glb", forge::buildCasino},
+      {"props/animals.glb", forge::buildAnimals},
+      {"villains/banker.glb", [] { return forge::buildRig(Villain::Banker); }},
+      {"villains/sec.glb", [] { return forge::buildRig(Villain::Sec); }},
+      {"villains/irs.glb", [] { return forge::buildRig(Villain::Irs); }},
+      {"villains/fed.glb", [] { return forge::buildRig(Villain::Fed); }},
+  };
+  std::filesystem::path out = argv[1];
+  try {
+    for (const auto& [name, build] : files) {
+      auto start = std::chrono::steady_clock::now();
+      auto bytes = build();
+      forge::writeFileAtomically(out / name, bytes);
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      std::printf("%-22s %9zu bytes %7.0f ms\n", name, bytes.size(), ms);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorna-forge: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

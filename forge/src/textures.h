@@ -1,0 +1,25 @@
+// Procedural textures shared by the libraries. Tiling ones wrap seamlessly; cards have alpha.
+#pragma once
+#include <cstdint>
+
+#include "image.h"
+
+namespace forge {
+
+Image barkTexture(uint32_t seed, uint32_t light, uint32_t dark);
+Image foliageTexture(uint32_t seed, uint32_t base);
+Image needleTexture(uint32_t seed);
+Image rockTexture(uint32_t seed, uint32_t base);
+// Grass blades on a transparent card; `wispy` draws fewer, thinner, taller blades.
+Image grassCard(uint32_t seed, bool wispy);
+Image fernCard(uint32_t seed);
+// Two flower heads side by side: a daisy (left half) and a five-petal bloom (right half).
+Image flowerCard(uint32_t bloom);
+Image spotsTexture(uint32_t seed, uint32_t base, uint32_t spot);
+Image concreteTexture(uint32_t seed, uint32_t base);
+Image pavingTexture(uint32_t seed);
+Image brushedMetalTexture(uint32_t seed);
+// A façade of window bands that tiles: 4 x 4 windows per repeat.
+Image windowsTexture(uint32_t seed);
+
+}  // namespace forge
