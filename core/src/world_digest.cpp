@@ -71,4 +71,10 @@ std::string worldDigest(const World& w) {
   return d.hex();
 }
 
+std::string worldDigest(std::string_view seed) {
+  World w(seed);
+  w.build();
+  return worldDigest(w);
+}
+
 }  // namespace vz

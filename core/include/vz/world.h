@@ -223,5 +223,7 @@ class World {
 std::string gridDigest(std::span<const float> grid);
 std::string gridDigest(std::span<const uint8_t> grid);
 std::string worldDigest(const World& w);
+// The digest of the world a seed generates and builds without prop libraries.
+std::string worldDigest(std::string_view seed);
 
 }  // namespace vz
