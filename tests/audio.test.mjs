@@ -229,7 +229,7 @@ test('the live sequencer: one track at a time, a fresh one after a stop, holding
 
     const names = [first];
     const openings = [];
-    for (let i = 0; i < 6; i++) {
+    for (let i = 0; i < 12; i++) {
       window.oscs.length = 0;
       setMusic(true);
       names.push(nowPlaying());
@@ -247,7 +247,7 @@ test('the live sequencer: one track at a time, a fresh one after a stop, holding
   result.played.forEach((f, i) => assert.equal(f, result.expected[i % 16], `step ${i}`));
   assert.equal(result.stopped, null);
   result.names.forEach((name, i) => i && assert.notEqual(name, result.names[i - 1], 'a restart picks another track'));
-  assert.deepEqual(result.openings, Array(6).fill(true), 'every start plays step 0');
+  assert.deepEqual(result.openings, Array(12).fill(true), 'every start plays step 0');
 });
 
 test('the effects switch silences effects, including the deferred steps of one under way', async () => {

@@ -1,5 +1,6 @@
 // Every sound of the game, synthesised on the Web Audio API: the shared state, the effects and the
-// public calls. The music engine (music.js) plays through the same context and clock.
+// public calls. The music engine (music.js) plays through the same context and clock; `out`, `NOW`,
+// `safely` and the node helpers below are exported for it, not for the page.
 
 export { N, nf, TRACKS, setMusic, startMusic, stopMusic, nowPlaying, renderOffline } from './music.js';
 
@@ -72,7 +73,6 @@ export function noiseSource(t, dur) {
 
 export function chain(...nodes) {
   for (let i = 1; i < nodes.length; i++) nodes[i - 1].connect(nodes[i]);
-  return nodes[nodes.length - 1];
 }
 
 const live = () => out.soundOn && out.ctx;
@@ -123,11 +123,11 @@ function sweep(type, freq, gain, stop, through) {
   });
 }
 
-export function playTone(freq, dur, type = 'sine', vol = 0.12) {
+function playTone(freq, dur, type = 'sine', vol = 0.12) {
   sweep(type, [freq], [vol, ['exp', 0.001, dur]], dur);
 }
 
-export function playNoise(dur, vol = 0.08) {
+function playNoise(dur, vol = 0.08) {
   if (!live()) return;
   safely(() => {
     const t = NOW();

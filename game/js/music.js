@@ -1,6 +1,6 @@
 // The music engine: five synthesised dance tracks, a sixteenth-note sequencer on a page timer, and
 // the offline render of music and effects to a WAV file.
-import { A, out, NOW, SFX, play, initAudio, gainBus, shape, oscillator, filter, noiseSource, chain } from './audio.js';
+import { A, out, NOW, SFX, play, initAudio, safely, gainBus, shape, oscillator, filter, noiseSource, chain } from './audio.js';
 
 // Key frequencies in the octave from middle C.
 export const N = {
@@ -167,11 +167,19 @@ function pickTrack() {
   barCnt = 0;
 }
 
+// Places one step's notes 20 ms ahead of the clock, then moves on; a failing note costs only that
+// step's remaining notes, never the sequencer's place.
 function schedStep() {
   if (!musicOn || !out.ctx || !current) return;
   const tr = current;
-  const t = NOW() + 0.02;
   const st = stepIdx % 16;
+  const bar = barCnt;
+  safely(() => placeNotes(tr, st, bar, NOW() + 0.02));
+  stepIdx++;
+  if (stepIdx % 16 === 0 && ++barCnt === 16) pickTrack();
+}
+
+function placeNotes(tr, st, bar, t) {
   const sd = sixteenth(tr);
   const on = (e) => e.s === st;
   if (tr.kick[st]) kick(t);
@@ -180,11 +188,9 @@ function schedStep() {
   if (tr.hat[st]) closedHat(t);
   if (tr.ohat[st]) openHat(t);
   for (const e of tr.bass.filter(on)) bass(t, nf(e.n, e.o), sd * e.d * 0.95);
-  if (barCnt % 4 < 3) for (const e of tr.lead.filter(on)) lead(t, nf(e.n, e.o), sd * e.d * 0.9);
+  if (bar % 4 < 3) for (const e of tr.lead.filter(on)) lead(t, nf(e.n, e.o), sd * e.d * 0.9);
   for (const e of tr.arp.filter(on)) arpVoice(t, nf(e.n, e.o), sd * 0.75);
-  if (barCnt % 2 === 0) for (const e of tr.pad.filter(on)) pad(t, nf(e.n, e.o), sd * (e.d ?? 4));
-  stepIdx++;
-  if (stepIdx % 16 === 0 && ++barCnt === 16) pickTrack();
+  if (bar % 2 === 0) for (const e of tr.pad.filter(on)) pad(t, nf(e.n, e.o), sd * (e.d ?? 4));
 }
 
 function startTimer() {
@@ -198,7 +204,7 @@ function tick() {
   if (rendering) return;
   if (!musicOn || !playing) return stopMusic();
   if (A.paused) return;
-  try { schedStep(); } catch { /* a failed note costs only itself */ }
+  schedStep();
   if (current.bpm !== timerBpm) startTimer();
 }
 
@@ -231,7 +237,8 @@ export const nowPlaying = () => (playing && current ? current.name : null);
 function offlineLater(fn, ms = 0) {
   const saved = A.offset;
   A.offset += ms / 1000;
-  try { fn(); } catch { /* as live: a failing step costs only itself */ } finally { A.offset = saved; }
+  safely(fn);
+  A.offset = saved;
   return 0;
 }
 
