@@ -28,13 +28,6 @@ const char* surfaceKindName(SurfaceKind k) {
   return "ground";
 }
 
-const PropSize* PropCatalog::find(const std::string& library, const std::string& name) const {
-  auto lib = libraries.find(library);
-  if (lib == libraries.end()) return nullptr;
-  auto p = lib->second.find(name);
-  return p == lib->second.end() ? nullptr : &p->second;
-}
-
 std::array<double, 2> World::idx(double x, double z) const {
   auto axis = [](double v) {
     double f = clamp((v - ORG) / CELL, 0, N - 1.001);

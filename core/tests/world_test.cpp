@@ -429,3 +429,19 @@ TEST(WorldBuild, SeedsMoveTheRandomPiecesOnly) {
   EXPECT_NE(first(a, "puff0").x, first(c, "puff0").x);
   EXPECT_NE(vz::worldDigest(a), vz::worldDigest(c));
 }
+
+TEST(PropCatalog, ParsesSizesAndRejectsMalformedText) {
+  std::string error;
+  auto cat = vz::PropCatalog::parse(R"({"city": {"Fountain_03": [4, 2.5, 4]}, "nature": {}})", error);
+  ASSERT_TRUE(cat);
+  ASSERT_NE(cat->find("city", "Fountain_03"), nullptr);
+  EXPECT_EQ(cat->find("city", "Fountain_03")->y, 2.5);
+  EXPECT_EQ(cat->find("nature", "Fountain_03"), nullptr);
+  EXPECT_EQ(cat->find("casino", "ATM_01"), nullptr);
+  for (const char* bad : {"", "[]", "{\"city\": 3}", "{\"city\": {\"A\": [1, 2]}}", "{\"city\": {\"A\": [1, \"2\", 3]}}",
+                          "{\"city\": {\"A\": [1, 2, 3]"}) {
+    error.clear();
+    EXPECT_FALSE(vz::PropCatalog::parse(bad, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}

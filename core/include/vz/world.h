@@ -146,6 +146,8 @@ struct PropSize {
 struct PropCatalog {
   std::map<std::string, std::map<std::string, PropSize>> libraries;
   const PropSize* find(const std::string& library, const std::string& name) const;
+  // From JSON text {"library": {"prop": [x, y, z], ...}, ...}; nothing and a message when malformed.
+  static std::optional<PropCatalog> parse(std::string_view json, std::string& error);
 };
 
 class World {
