@@ -170,21 +170,27 @@ test('a bad track rejects clearly and the live state survives every render', asy
     setMusic(true);
     const before = { ctx: out.ctx, sfxBus: out.sfxBus, musicBus: out.musicBus, track: nowPlaying() };
     const errors = [];
-    for (const track of [5, -1, 1.5, '1', null]) {
-      await renderOffline({ track, seconds: 0.1 }).catch((e) => errors.push(`${e.name}: ${e.message}`));
-    }
+    const bad = [5, -1, 1.5, '1', null].map((track) => ({ track, seconds: 0.1 }))
+      .concat({ seconds: 0 }, { sampleRate: 1 });
+    for (const opts of bad) await renderOffline(opts).catch((e) => errors.push(`${e.name}: ${e.message}`));
     A.combo = 4;
-    await renderOffline({ seconds: 0.5, events: [{ t: 0.1, name: 'coin', combo: 7 }, { t: 0.2, name: 'nope' }] });
+    // Two renders asked for at once take turns, each handing the module back as it found it.
+    const [quiet, chime] = await Promise.all([
+      renderOffline({ music: false, seconds: 0.5 }),
+      renderOffline({ music: false, seconds: 2, events: [{ t: 0.1, name: 'coin', combo: 7 }, { t: 0.2, name: 'nope' }] }),
+    ]);
+    const sounds = [quiet, chime].map((wav) => wav.subarray(44).some((b) => b !== 0));
     const same = out.ctx === before.ctx && out.sfxBus === before.sfxBus && out.musicBus === before.musicBus;
-    const state = { errors, same, track: nowPlaying() === before.track, combo: A.combo, offset: A.offset };
+    const state = { errors, sounds, same, track: nowPlaying() === before.track, combo: A.combo, offset: A.offset };
     setMusic(false);
     A.combo = 1;
     return state;
   });
   const { errors, ...state } = result;
-  assert.equal(errors.length, 5);
-  for (const e of errors) assert.match(e, /^RangeError: renderOffline: track must be an index of TRACKS \(0 to 4\)/);
-  assert.deepEqual(state, { same: true, track: true, combo: 4, offset: 0 });
+  assert.equal(errors.length, 7);
+  for (const e of errors.slice(0, 5)) assert.match(e, /^RangeError: renderOffline: track must be an index of TRACKS \(0 to 4\)/);
+  for (const e of errors.slice(5)) assert.match(e, /OfflineAudioContext/);
+  assert.deepEqual(state, { sounds: [false, true], same: true, track: true, combo: 4, offset: 0 });
 });
 
 // Records the oscillators the live context creates, in order, with the time of creation.
