@@ -223,31 +223,9 @@ class Nature {
     {
       Prop& p = lib.prop("Fern_1");
       Mesh fronds;
-      for (int i = 0; i < 8; ++i) fronds.append(frond(0.85f, 0.34f, 2 * PI * float(i) / 8 + 0.2f * float(i % 2)));
+      for (int i = 0; i < 8; ++i) fronds.append(frond(0.85f, 0.34f, 0).rotateY(2 * PI * float(i) / 8 + 0.2f * float(i % 2)));
       p.add(own(p, "Fronds", fern_, 0xffffff, AlphaMode::Mask, {1, 1}, true), fronds);
     }
-  }
-
-  // An arching fern frond card from the ground outward along yaw.
-  static Mesh frond(float len, float w, float yaw) {
-    Mesh m;
-    const int n = 6;
-    for (int i = 0; i <= n; ++i) {
-      float t = float(i) / n, a = 0.5f + 1.0f * t;  // leans out more toward the tip
-      float out = len * 0.75f * (1 - std::cos(a * t)) + len * 0.3f * t, up = len * std::sin(a) * t * 0.85f;
-      Vec3 c{0, up, out};
-      m.pos.push_back(c + Vec3{-w / 2, 0, 0});
-      m.pos.push_back(c + Vec3{w / 2, 0, 0});
-      m.nrm.push_back({0, 1, 0});
-      m.nrm.push_back({0, 1, 0});
-      m.uv.push_back({0, 1 - t});
-      m.uv.push_back({1, 1 - t});
-      if (i < n) {
-        uint32_t b = uint32_t(2 * i);
-        m.idx.insert(m.idx.end(), {b, b + 2, b + 3, b, b + 3, b + 1});
-      }
-    }
-    return m.rotateY(yaw);
   }
 
   void smallThings() {

@@ -43,6 +43,28 @@ std::vector<Vec3> bowedPath(Vec3 a, Vec3 b, Vec3 side, float bow, int n) {
   return p;
 }
 
+Mesh frond(float len, float w, float taper) {
+  Mesh m;
+  const int n = 6;
+  for (int i = 0; i <= n; ++i) {
+    float t = float(i) / n, a = 0.5f + 1.0f * t;  // leans out more toward the tip
+    float out = len * 0.75f * (1 - std::cos(a * t)) + len * 0.3f * t, up = len * std::sin(a) * t * 0.85f;
+    float half = w / 2 * (1 - taper * t);
+    Vec3 c{0, up, out};
+    m.pos.push_back(c + Vec3{-half, 0, 0});
+    m.pos.push_back(c + Vec3{half, 0, 0});
+    m.nrm.push_back({0, 1, 0});
+    m.nrm.push_back({0, 1, 0});
+    m.uv.push_back({0, 1 - t});
+    m.uv.push_back({1, 1 - t});
+    if (i < n) {
+      uint32_t b = uint32_t(2 * i);
+      m.idx.insert(m.idx.end(), {b, b + 2, b + 3, b, b + 3, b + 1});
+    }
+  }
+  return m;
+}
+
 Mesh tyre(float r, float width) {
   float e = width * 0.35f, h = width / 2;
   std::vector<Vec2> profile{{r * 0.55f, -h}};
