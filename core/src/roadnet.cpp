@@ -142,12 +142,25 @@ std::vector<std::vector<Vec2>> dashRuns(const Strip& strip) {
 
 namespace {
 
+// An axis-aligned box round some points, for quick rejects.
+struct Box {
+  double x0 = kInf, z0 = kInf, x1 = -kInf, z1 = -kInf;
+  void add(Vec2 p) { x0 = std::min(x0, p.x), z0 = std::min(z0, p.z), x1 = std::max(x1, p.x), z1 = std::max(z1, p.z); }
+  bool far(Vec2 p, double margin) const {
+    return p.x < x0 - margin || p.x > x1 + margin || p.z < z0 - margin || p.z > z1 + margin;
+  }
+  bool misses(Vec2 a, Vec2 b) const {
+    return std::max(a.x, b.x) < x0 || std::min(a.x, b.x) > x1 || std::max(a.z, b.z) < z0 || std::min(a.z, b.z) > z1;
+  }
+};
+
 struct RoadState {
   const Road* road;
   Line line;
   double priority;
   RoadKind kind;
   bool hasHeights;
+  Box box;
 };
 
 struct Entry {
@@ -207,7 +220,8 @@ class Builder {
       bool heights = !r.h.empty() && r.h.size() == r.pts.size();
       auto k = opts.kinds.find(r.kind);
       double pri = r.priority.value_or(r.kind == "path" ? 0 : 1);
-      roads_.push_back({&r, Line(r.pts, r.closed), pri, k == opts.kinds.end() ? RoadKind{} : k->second, heights});
+      roads_.push_back({&r, Line(r.pts, r.closed), pri, k == opts.kinds.end() ? RoadKind{} : k->second, heights, {}});
+      for (Vec2 p : r.pts) roads_.back().box.add(p);
     }
   }
 
@@ -247,12 +261,14 @@ class Builder {
       for (size_t b = a + 1; b < roads_.size(); ++b) {
         if (separated(a, b)) continue;
         const Line &la = roads_[a].line, &lb = roads_[b].line;
-        for (size_t i = 0; i + 1 < la.pts.size(); ++i)
+        for (size_t i = 0; i + 1 < la.pts.size(); ++i) {
+          Vec2 p0 = la.pts[i], p1 = la.pts[i + 1];
+          if (roads_[b].box.misses(p0, p1)) continue;
           for (size_t j = 0; j + 1 < lb.pts.size(); ++j) {
-            Vec2 p0 = la.pts[i], p1 = la.pts[i + 1], q0 = lb.pts[j], q1 = lb.pts[j + 1];
-            if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
-                std::max(p0.z, p1.z) < std::min(q0.z, q1.z) || std::max(q0.z, q1.z) < std::min(p0.z, p1.z))
-              continue;
+            Vec2 q0 = lb.pts[j], q1 = lb.pts[j + 1];
+            Box seg;
+            seg.add(q0), seg.add(q1);
+            if (seg.misses(p0, p1)) continue;
             auto h = segIntersect(p0, p1, q0, q1);
             if (!h) continue;
             hits_.push_back({{h->x, h->z},
@@ -260,6 +276,7 @@ class Builder {
                              {static_cast<int>(b), lb.cum[j] + h->u * (lb.cum[j + 1] - lb.cum[j])},
                              false});
           }
+        }
       }
   }
 
@@ -630,18 +647,17 @@ class Builder {
   void overlapCheck() {
     struct Shape {
       Line line;
-      double box[4];
+      Box box;
     };
     std::vector<Shape> shapes;
     for (const Edge& e : out_.edges) {
       std::vector<Vec2> pts;
-      double box[4] = {kInf, kInf, -kInf, -kInf};
+      Box box;
       for (const EdgePoint& p : e.pts) {
         pts.push_back({p.x, p.z});
-        box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
-        box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.z);
+        box.add(pts.back());
       }
-      shapes.push_back({Line(pts, false), {box[0], box[1], box[2], box[3]}});
+      shapes.push_back({Line(pts, false), box});
     }
     const auto& E = out_.edges;
     for (size_t a = 0; a < E.size(); ++a)
@@ -649,10 +665,9 @@ class Builder {
         int ra = roadIndex(E[a].road), rb = roadIndex(E[b].road);
         if (ra != rb && separated(ra, rb)) continue;
         double limit = (E[a].w + E[b].w) / 2 - 0.3;
-        const double* box = shapes[b].box;
         for (const EdgePoint& q : E[a].pts) {
           Vec2 p{q.x, q.z};
-          if (p.x < box[0] - limit || p.x > box[2] + limit || p.z < box[1] - limit || p.z > box[3] + limit) continue;
+          if (shapes[b].box.far(p, limit)) continue;
           if (shapes[b].line.project(p).second < limit && !inJunction(p)) {
             out_.issues.push_back({"overlap", E[a].road + " overlaps " + E[b].road + " outside a junction", p});
             break;

@@ -20,6 +20,17 @@ double sstep(double e0, double e1, double x) { return smooth(clamp((x - e0) / (e
 
 double nodeX(int i) { return ORG + i * CELL; }
 
+// Calls fn(node index, x, z) for every node with x0 <= x <= x1 and z0 <= z <= z1, rows of z outside.
+template <class Fn>
+void forNodes(double x0, double x1, double z0, double z1, Fn fn) {
+  int i0 = std::max(0, static_cast<int>(std::ceil((x0 - ORG) / CELL)));
+  int i1 = std::min(N - 1, static_cast<int>(std::floor((x1 - ORG) / CELL)));
+  int j0 = std::max(0, static_cast<int>(std::ceil((z0 - ORG) / CELL)));
+  int j1 = std::min(N - 1, static_cast<int>(std::floor((z1 - ORG) / CELL)));
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) fn(j * N + i, nodeX(i), nodeX(j));
+}
+
 // Cuts every segment into round(L / step) equal pieces (halves round up).
 std::vector<Vec2> resample(const std::vector<Vec2>& pts, bool closed, double step = 2) {
   std::vector<Vec2> src = pts;
@@ -190,40 +201,34 @@ class Generator {
   void stamp(const std::vector<Vec2>& pts, const std::vector<double>& hs, double half, double falloff, StampKind kind) {
     const double rad = half + falloff;
     for (size_t k = 0; k < pts.size(); ++k) {
-      Vec2 p = pts[k];
-      int i0 = std::max(0, static_cast<int>(std::floor((p.x - rad - ORG) / CELL)));
-      int i1 = std::min(N - 1, static_cast<int>(std::ceil((p.x + rad - ORG) / CELL)));
-      int j0 = std::max(0, static_cast<int>(std::floor((p.z - rad - ORG) / CELL)));
-      int j1 = std::min(N - 1, static_cast<int>(std::ceil((p.z + rad - ORG) / CELL)));
-      for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) {
-          double dx = nodeX(i) - p.x, dz = nodeX(j) - p.z, d = std::sqrt(dx * dx + dz * dz);
-          if (d > rad) continue;
-          const int n = j * N + i;
-          if (kind != StampKind::Water) w_.laneD[n] = std::min(w_.laneD[n], static_cast<float>(d));
-          double w = d <= half ? 1 : 1 - sstep(half, rad, d);
-          double lw = laneW_[n];
-          switch (kind) {
-            case StampKind::Lane:
-              if (w > lw) {
-                laneW_[n] = static_cast<float>(w);
-                laneH_[n] = static_cast<float>(hs[k]);
-              }
-              break;
-            case StampKind::Express:
-              if (w > lw - 0.001) {
-                laneW_[n] = static_cast<float>(std::max(lw, w));
-                laneH_[n] = static_cast<float>(hs[k]);
-              }
-              break;
-            case StampKind::Water: {
-              double h = w_.H[n];
-              w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
-              if (d <= half) w_.water[n] = 1;
-              break;
+      const Vec2 p = pts[k];
+      forNodes(p.x - rad, p.x + rad, p.z - rad, p.z + rad, [&](int n, double x, double z) {
+        double dx = x - p.x, dz = z - p.z, d = std::sqrt(dx * dx + dz * dz);
+        if (d > rad) return;
+        if (kind != StampKind::Water) w_.laneD[n] = std::min(w_.laneD[n], static_cast<float>(d));
+        double w = d <= half ? 1 : 1 - sstep(half, rad, d);
+        double lw = laneW_[n];
+        switch (kind) {
+          case StampKind::Lane:
+            if (w > lw) {
+              laneW_[n] = static_cast<float>(w);
+              laneH_[n] = static_cast<float>(hs[k]);
             }
+            break;
+          case StampKind::Express:
+            if (w > lw - 0.001) {
+              laneW_[n] = static_cast<float>(std::max(lw, w));
+              laneH_[n] = static_cast<float>(hs[k]);
+            }
+            break;
+          case StampKind::Water: {
+            double h = w_.H[n];
+            w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
+            if (d <= half) w_.water[n] = 1;
+            break;
           }
         }
+      });
     }
   }
 
@@ -234,23 +239,17 @@ class Generator {
         box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
         box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.z);
       }
-      int i0 = std::max(0, static_cast<int>(std::ceil((box[0] - 9 - ORG) / CELL)));
-      int i1 = std::min(N - 1, static_cast<int>(std::floor((box[2] + 9 - ORG) / CELL)));
-      int j0 = std::max(0, static_cast<int>(std::ceil((box[1] - 9 - ORG) / CELL)));
-      int j1 = std::min(N - 1, static_cast<int>(std::floor((box[3] + 9 - ORG) / CELL)));
-      for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) {
-          Vec2 p{nodeX(i), nodeX(j)};
-          bool inside = pointInPoly(p, J.poly);
-          double d = inside ? 0 : polyDist(p, J.poly);
-          double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
-          const int n = j * N + i;
-          if (w > 0 && w >= laneW_[n]) {
-            laneW_[n] = static_cast<float>(w);
-            laneH_[n] = static_cast<float>(J.h);
-          }
-          if (inside) w_.laneD[n] = 0;
+      forNodes(box[0] - 9, box[2] + 9, box[1] - 9, box[3] + 9, [&](int n, double x, double z) {
+        Vec2 p{x, z};
+        bool inside = pointInPoly(p, J.poly);
+        double d = inside ? 0 : polyDist(p, J.poly);
+        double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
+        if (w > 0 && w >= laneW_[n]) {
+          laneW_[n] = static_cast<float>(w);
+          laneH_[n] = static_cast<float>(J.h);
         }
+        if (inside) w_.laneD[n] = 0;
+      });
     }
   }
 
@@ -273,15 +272,13 @@ class Generator {
 
   void lakeBowl() {
     const Lake& L = w_.lake;
-    for (int j = 0; j < N; ++j)
-      for (int i = 0; i < N; ++i) {
-        double ex = (nodeX(i) - L.x) / L.rx, ez = (nodeX(j) - L.z) / L.rz, e = std::sqrt(ex * ex + ez * ez);
-        if (e >= 1.6) continue;
-        const int n = j * N + i;
-        double k = 1 - sstep(0.75, 1.55, e), h = w_.H[n];
-        w_.H[n] = static_cast<float>(lerp(h, std::min(h, -2.6), k));
-        if (e < 1) w_.water[n] = 1;
-      }
+    forNodes(L.x - 1.6 * L.rx, L.x + 1.6 * L.rx, L.z - 1.6 * L.rz, L.z + 1.6 * L.rz, [&](int n, double x, double z) {
+      double ex = (x - L.x) / L.rx, ez = (z - L.z) / L.rz, e = std::sqrt(ex * ex + ez * ez);
+      if (e >= 1.6) return;
+      double k = 1 - sstep(0.75, 1.55, e), h = w_.H[n];
+      w_.H[n] = static_cast<float>(lerp(h, std::min(h, -2.6), k));
+      if (e < 1) w_.water[n] = 1;
+    });
   }
 
   void trench() {
@@ -304,14 +301,12 @@ class Generator {
   void flattenPlaza() {
     Plaza& P = w_.plaza;
     P.y = w_.base(0, 0) + 0.2;
-    for (int j = 0; j < N; ++j)
-      for (int i = 0; i < N; ++i) {
-        double x = nodeX(i), z = nodeX(j), d = std::sqrt(x * x + z * z);
-        if (d >= 46) continue;
-        const int n = j * N + i;
-        w_.H[n] = static_cast<float>(lerp(w_.H[n], P.y, 1 - sstep(31, 46, d)));
-        if (d < 31) w_.laneD[n] = 0;
-      }
+    forNodes(-46, 46, -46, 46, [&](int n, double x, double z) {
+      double d = std::sqrt(x * x + z * z);
+      if (d >= 46) return;
+      w_.H[n] = static_cast<float>(lerp(w_.H[n], P.y, 1 - sstep(31, 46, d)));
+      if (d < 31) w_.laneD[n] = 0;
+    });
   }
 
   World& w_;
