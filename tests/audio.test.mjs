@@ -163,7 +163,7 @@ test('death ends in the falling horn, 0.7 to 1.3 s after it begins', async (t) =
   });
 });
 
-test('a bad track rejects clearly and the live state survives every render', async () => {
+test('bad render options reject clearly and the live state survives every render', async () => {
   const result = await page.evaluate(async () => {
     const { A, out, initAudio, setMusic, nowPlaying, renderOffline } = await import('/js/audio.js');
     initAudio();
@@ -193,16 +193,17 @@ test('a bad track rejects clearly and the live state survives every render', asy
   assert.deepEqual(state, { sounds: [false, true], same: true, track: true, combo: 4, offset: 0 });
 });
 
-// Records the oscillators the live context creates, in order, with the time of creation.
+// Records, from now on, the oscillators the live context creates in `window.oscs`.
 async function spyOscillators(p) {
   await p.evaluate(async () => {
     const { out, initAudio } = await import('/js/audio.js');
     initAudio();
-    const create = out.ctx.createOscillator.bind(out.ctx);
     window.oscs = [];
+    if (Object.hasOwn(out.ctx, 'createOscillator')) return; // already spied on
+    const create = out.ctx.createOscillator.bind(out.ctx);
     out.ctx.createOscillator = () => {
       const o = create();
-      window.oscs.push({ o, at: performance.now() });
+      window.oscs.push({ o });
       return o;
     };
   });
@@ -257,10 +258,10 @@ test('the live sequencer: one track at a time, a fresh one after a stop, holding
 });
 
 test('the effects switch silences effects, including the deferred steps of one under way', async () => {
+  await spyOscillators(page);
   const counts = await page.evaluate(async () => {
     const { play, setSound } = await import('/js/audio.js');
     const wait = (ms) => new Promise((ok) => setTimeout(ok, ms));
-    window.oscs.length = 0;
     setSound(false);
     play('death');
     await wait(1300);
