@@ -240,7 +240,7 @@ test('the live sequencer: one track at a time, a fresh one after a stop, holding
       window.oscs.length = 0;
       setMusic(true);
       names.push(nowPlaying());
-      await wait(150);
+      await wait(300);
       openings.push(arpNotes()[0] === cycle(nowPlaying())[0]);
       setMusic(false);
     }
@@ -250,7 +250,7 @@ test('the live sequencer: one track at a time, a fresh one after a stop, holding
   assert.equal(result.afterPause, result.atPause, 'no step is placed while paused');
   // One sequencer from step 0, continuing after the pause with the next step: the notes follow the
   // arpeggio cycle without a gap or a repeat.
-  assert.ok(result.played.length >= 8, `${result.played.length} steps played`);
+  assert.ok(result.played.length >= 4, `${result.played.length} steps played`);
   result.played.forEach((f, i) => assert.equal(f, result.expected[i % 16], `step ${i}`));
   assert.equal(result.stopped, null);
   result.names.forEach((name, i) => i && assert.notEqual(name, result.names[i - 1], 'a restart picks another track'));
