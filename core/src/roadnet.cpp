@@ -217,6 +217,10 @@ class Builder {
  public:
   Builder(const std::vector<Road>& roads, const NetworkOptions& opts) : opts_(opts) {
     for (const Road& r : roads) {
+      if (!usable(r)) {
+        out_.issues.push_back({"invalid", r.name + " needs finite points and a width between 0 and 1000 m", {}});
+        continue;
+      }
       bool heights = !r.h.empty() && r.h.size() == r.pts.size();
       auto k = opts.kinds.find(r.kind);
       double pri = r.priority.value_or(r.kind == "path" ? 0 : 1);
@@ -246,6 +250,14 @@ class Builder {
   }
 
  private:
+  // Non-finite coordinates or absurd widths would make spans and stripes without end.
+  static bool usable(const Road& r) {
+    if (!(r.w > 0 && r.w <= 1000)) return false;
+    for (Vec2 p : r.pts)
+      if (!std::isfinite(p.x) || !std::isfinite(p.z)) return false;
+    return std::isfinite(Line(r.pts, r.closed).L);
+  }
+
   bool separated(int a, int b) const {
     return opts_.separate && opts_.separate(*roads_[a].road, *roads_[b].road);
   }
@@ -522,7 +534,8 @@ class Builder {
       const Arm &A = n.arms[i], &B = n.arms[(i + 1) % count];
       const ArmEnd &eA = ends[i], &eB = ends[(i + 1) % count];
       const Corner& c = n.corners[i];
-      for (int k = 0; k <= opts_.endSegments; ++k) j.poly.push_back(eA.Rr + (eA.L - eA.Rr) * (double(k) / opts_.endSegments));
+      const int across = std::max(1, opts_.endSegments);
+      for (int k = 0; k <= across; ++k) j.poly.push_back(eA.Rr + (eA.L - eA.Rr) * (double(k) / across));
       bool anyPaint = painted(A) || painted(B), bothPaint = painted(A) && painted(B);
       if (c.straight) {
         if (anyPaint) j.kerbs.push_back({eA.L, eB.Rr});

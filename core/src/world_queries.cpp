@@ -13,7 +13,14 @@ constexpr double kColCell = 8;
 
 int64_t cellKey(int64_t gx, int64_t gz) { return gx * 10007 + gz; }
 
-int64_t cellOf(double v) { return static_cast<int64_t>(std::floor(v / kColCell)); }
+// Cells beyond +-512 m are never needed (everything stays inside the firewall); clamping keeps a
+// huge or non-finite collider from registering in cells without end.
+constexpr int64_t kCellReach = 64;
+
+int64_t cellOf(double v) {
+  double c = std::floor(v / kColCell);
+  return c >= kCellReach ? kCellReach : c >= -kCellReach ? static_cast<int64_t>(c) : -kCellReach;
+}
 
 double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
@@ -123,6 +130,7 @@ void World::addCollider(const Collider& c) {
 }
 
 std::optional<Hit> World::solid(double x, double z, double r, std::optional<double> y) const {
+  if (!std::isfinite(x) || !std::isfinite(z)) return std::nullopt;
   auto cell = colGrid.find(cellKey(cellOf(x), cellOf(z)));
   if (cell == colGrid.end()) return std::nullopt;
   for (uint32_t id : cell->second) {

@@ -274,4 +274,12 @@ TEST(BuildNetwork, DegeneratePolylinesNeverFail) {
   for (const auto& j : net.junctions)
     for (const auto& p : j.poly) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
   EXPECT_GE(net.junctions.size(), 1u);  // zigzag and cross still meet
+
+  // Roads that could never end are left out and reported.
+  std::vector<Road> bad = {road("nan", {{0, 0}, {std::nan(""), 4}}), road("far", {{-1e308, 0}, {1e308, 0}}),
+                           road("wide", straight({0, 0}, {10, 0})), road("ok", straight({0, -5}, {0, 5}))};
+  bad[2].w = 1e9;
+  Network left = buildNetwork(bad, quietEnds(bad));
+  EXPECT_EQ(countIssues(left, "invalid"), 3);
+  EXPECT_EQ(left.edges.size(), 1u);
 }

@@ -266,6 +266,10 @@ TEST(WorldQueries, SolidCirclesAndBoxes) {
   EXPECT_NEAR(inside->nz, 0, 1e-9);
   EXPECT_DOUBLE_EQ(inside->pen, 0.3);
   EXPECT_FALSE(w.solid(200, 200, 2));
+  // Odd input neither hangs nor fails: a collider reaching for kilometres, a point that is no number.
+  w.addCollider(vz::Collider::box(0, 0, 1e12, 1, 0));
+  EXPECT_TRUE(w.solid(300, 0, 0.5));
+  EXPECT_FALSE(w.solid(std::nan(""), 0, 0.5));
 }
 
 TEST(WorldQueries, FirewallWrap) {

@@ -134,7 +134,7 @@ struct Strip {
 };
 
 struct Issue {
-  std::string type;  // "dangling", "sharp", "overlap", "grade"
+  std::string type;  // "dangling", "sharp", "overlap", "grade"; "invalid" for a road left out
   std::string msg;
   Vec2 at;
 };
