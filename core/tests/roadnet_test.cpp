@@ -231,6 +231,19 @@ TEST(BuildNetwork, PathsMeetingARoad) {
   EXPECT_TRUE(net.issues.empty());
 }
 
+TEST(BuildNetwork, FootpathsAloneAreUnpainted) {
+  std::vector<Road> roads = {road("a", straight({-40, 0}, {40, 0}), "path"), road("b", straight({0, -40}, {0, 40}), "path")};
+  Network net = buildNetwork(roads, quietEnds(roads));
+  ASSERT_EQ(net.junctions.size(), 1u);
+  EXPECT_EQ(net.junctions[0].kind, "path");
+  EXPECT_TRUE(net.junctions[0].kerbs.empty());
+  EXPECT_TRUE(net.white.empty());
+  EXPECT_TRUE(net.yellow.empty());
+  // The polygon still holds every arm's end and a small fillet in each corner.
+  EXPECT_EQ(net.junctions[0].poly.size(), 4u * (5 + 17));
+  for (const auto& a : net.junctions[0].arms) EXPECT_NEAR(a.trim, 2.1 + 2.5 + 0.4, 1e-9);
+}
+
 TEST(BuildNetwork, HeightsMeetAtJunctions) {
   Road a = road("low", straight({-80, 0}, {80, 0}));
   Road b = road("high", straight({0, -80}, {0, 80}));

@@ -142,6 +142,43 @@ TEST(WorldLayout, TerrainFacts) {
   EXPECT_TRUE(w.isWater(-300, 5) || w.isWater(-300, 7) || w.isWater(-298, 6));
 }
 
+TEST(WorldLayout, LaneNodesTakeTheFirstLanePointsHeight) {
+  const World& w = genesis();
+  const int N = World::N;
+  auto near = [](const std::vector<vz::Vec2>& pts, vz::Vec2 p, double r) {
+    for (auto q : pts)
+      if (vz::length(q - p) < r) return true;
+    return false;
+  };
+  int checked = 0;
+  for (int j = 0; j < N; j += 3)
+    for (int i = 0; i < N; i += 3) {
+      vz::Vec2 p{World::ORG + i * World::CELL, World::ORG + j * World::CELL};
+      // Away from what overrides the lanes: pads, stream beds, the trench, the lake and the plaza.
+      bool overridden = vz::length(p) < 46 || near(w.express().pts, p, 9.9) || near(w.streams[0], p, 11.3) ||
+                        near(w.streams[1], p, 11.3) || std::hypot((p.x + 168) / 28, (p.z - 2) / 40) < 1.6;
+      for (const auto& J : w.roadNet.junctions)
+        overridden = overridden || vz::pointInPoly(p, J.poly) || vz::polyDist(p, J.poly) < 8.1;
+      if (overridden) continue;
+      const vz::Lane* lane = nullptr;
+      size_t k = 0;
+      for (const auto& l : w.lanes) {
+        if (l.kind == vz::LaneKind::Express) continue;
+        double half = l.w / 2 + 1.5;
+        for (k = 0; k < l.pts.size() && vz::length(l.pts[k] - p) > half; ++k) {
+        }
+        if (k < l.pts.size()) {
+          lane = &l;
+          break;
+        }
+      }
+      if (!lane) continue;
+      EXPECT_EQ(w.H[j * N + i], static_cast<float>(lane->h[k])) << lane->name << " " << p.x << "," << p.z;
+      ++checked;
+    }
+  EXPECT_GT(checked, 300);
+}
+
 TEST(WorldLayout, SameSeedSameWorldOtherSeedOtherHeights) {
   World a("genesis"), b("genesis"), c("another");
   EXPECT_EQ(a.H, b.H);
