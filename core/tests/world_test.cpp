@@ -73,6 +73,12 @@ TEST(WorldLayout, NetworkJoinsSpokesRingsAndFootpaths) {
     }
   }
   EXPECT_EQ(fourArmed, 3);
+  // A straight corner leaves a two-point kerb: one opposite the spoke at every T, none where four meet.
+  for (const auto& j : net.junctions) {
+    int straight = 0;
+    for (const auto& k : j.kerbs) straight += k.size() == 2;
+    EXPECT_EQ(straight, j.arms.size() == 4 ? 0 : 1) << j.node;
+  }
   for (const auto& i : net.issues) {
     EXPECT_NE(i.type, "dangling") << i.msg;
     EXPECT_NE(i.type, "sharp") << i.msg;
