@@ -28,13 +28,11 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
 
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("the HTTP client failed to start");
   std::string token = make_call_token();
-  ShellSetup setup{
-      .window = {.title = kProductName, .width = 1280, .height = 800, .min_width = 960, .min_height = 600,
-                 .background = "#1c1430", .icons = packed::icons},
-      .identifier = kIdentifier,
-      .content = packed::content,
-      .bridge_script = bridge_script(token),
-  };
+  ShellSetup setup;
+  setup.window = {kProductName, 1280, 800, 960, 600, "#1c1430", packed::icons};
+  setup.identifier = kIdentifier;
+  setup.content = packed::content;
+  setup.bridge_script = bridge_script(token);
   auto updates = std::make_shared<const UpdateService>(update_config(), build_info());
   std::optional<HostServices> services;
   Shell shell(setup, [&](std::string_view message, std::string_view page_url, PageReply reply) {

@@ -108,7 +108,8 @@ gboolean Shell::Impl::on_policy(WebKitWebView*, WebKitPolicyDecision* decision, 
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (on_own_origin(uri) || uri == "about:blank") return FALSE;
+    // about:blank and srcdoc frames carry the origin of the page that made them
+    if (on_own_origin(uri) || uri == "about:blank" || uri == "about:srcdoc") return FALSE;
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;

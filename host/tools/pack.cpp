@@ -67,8 +67,11 @@ std::map<std::string, fs::path> collect(const std::vector<std::string>& sources)
       continue;
     }
     if (!fs::is_directory(source)) throw std::runtime_error(source + " is not a folder (build the page first)");
-    for (const auto& entry : fs::recursive_directory_iterator(source))
-      if (entry.is_regular_file()) add("/" + fs::relative(entry.path(), source).generic_string(), entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+      if (!entry.is_regular_file()) continue;
+      std::string url = "/";
+      add(url.append(fs::relative(entry.path(), source).generic_string()), entry.path());
+    }
   }
   if (files.empty()) throw std::runtime_error("nothing to pack");
   return files;
@@ -77,8 +80,10 @@ std::map<std::string, fs::path> collect(const std::vector<std::string>& sources)
 std::string c_string(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
-    if (c == '"' || c == '\\') out += {'\\', static_cast<char>(c)};
-    else if (c < 0x20 || c >= 0x7f) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
       char octal[5];
       std::snprintf(octal, sizeof octal, "\\%03o", c);
       out += octal;
