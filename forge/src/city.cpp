@@ -450,7 +450,7 @@ class City {
   // --- street furniture ---
   void busStop() {
     Prop& p = lib.prop("Bus_Stop_02");
-    const float w = 4.8f, d = 2.0f, h = 2.5f;
+    const float w = 4.5f, d = 2.0f, h = 2.5f;
     Mesh posts;
     for (float x : {-w / 2 + 0.1f, w / 2 - 0.1f})
       for (float z : {-d / 2 + 0.2f, d / 2 - 0.15f}) posts.append(cylinder(0.06f, 0.06f, h, 10).move(x, 0, z));
@@ -463,9 +463,10 @@ class City {
     bench.append(roundedBox({w * 0.6f, 0.4f, 0.08f}, 0.04f, 2).move(0, 0.78f, d / 2 - 0.3f));
     p.add(paint(0xd08a4a), bench);
     p.add(region(graffiti_, 0.752f, 0.502f, 0.998f, 0.998f), quad(0.9f, 1.7f).move(w / 2 - 0.7f, 1.25f, d / 2 - 0.12f));
-    Mesh pole = cylinder(0.05f, 0.05f, 2.9f, 10).move(-w / 2 - 0.4f, 0, -d / 2 + 0.2f);
+    // the stop sign on its own pole, in front on the road side
+    Mesh pole = cylinder(0.05f, 0.05f, 3.1f, 10).move(-w / 2 + 0.3f, 0, -d / 2 - 0.35f);
     p.add(tile(metal_, 2), pole);
-    p.add(region(graffiti_, 0.002f, 0.502f, 0.248f, 0.748f), quad(0.6f, 0.6f).move(-w / 2 - 0.4f, 2.85f, -d / 2 + 0.26f).rotateY(PI));
+    p.add(region(graffiti_, 0.002f, 0.502f, 0.248f, 0.748f), quad(0.6f, 0.6f).rotateY(PI).move(-w / 2 + 0.3f, 2.95f, -d / 2 - 0.41f));
     p.add(light(0xfff2c8), roundedBox({w * 0.6f, 0.06f, 0.2f}, 0.03f, 1).move(0, h - 0.03f, 0));
   }
 
