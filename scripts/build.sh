@@ -9,3 +9,5 @@ cmake --build --preset native
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm
 bash scripts/assemble.sh
+# The desktop host packs build/content, so it comes last.
+cmake --build --preset native --target vorna-host

@@ -3,7 +3,10 @@
 namespace vorna {
 
 UpdateConfig update_config() {
-  return {.endpoints = {VORNA_UPDATE_ENDPOINT}, .pubkey = VORNA_UPDATE_PUBKEY, .install_mode = InstallMode::Passive};
+  return {.endpoints = {VORNA_UPDATE_ENDPOINT},
+          .pubkey = VORNA_UPDATE_PUBKEY,
+          .install_mode = InstallMode::Passive,
+          .ca_file = {}};  // the system's trust anchors
 }
 
 }  // namespace vorna
