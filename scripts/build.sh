@@ -10,4 +10,4 @@ cmake --preset wasm >/dev/null
 cmake --build --preset wasm
 bash scripts/assemble.sh
 # The desktop host packs build/content, so it comes last.
-cmake --build --preset native --target vorna-host
+cmake --build --preset native --target vorna-host host_packed_tests

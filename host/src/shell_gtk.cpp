@@ -66,7 +66,9 @@ struct Shell::Impl {
 void Shell::Impl::serve_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* impl = static_cast<Impl*>(self);
   // the stream owns the answer, so the body is handed over without a copy
-  auto* answer = new ContentResponse(serve(impl->setup.content, webkit_uri_scheme_request_get_uri(request)));
+  const gchar* url = webkit_uri_scheme_request_get_uri(request);
+  auto* answer = new ContentResponse(serve(impl->setup.content, url));
+  if (answer->status != 200) g_printerr("not served (%d): %s\n", answer->status, url);
   GBytes* bytes = g_bytes_new_with_free_func(answer->body.data(), answer->body.size(),
                                              [](gpointer p) { delete static_cast<ContentResponse*>(p); }, answer);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
