@@ -350,10 +350,4 @@ double World::base(double x, double z) const {
   return h;
 }
 
-int World::laneIndex(std::string_view name) const {
-  for (size_t i = 0; i < lanes.size(); ++i)
-    if (lanes[i].name == name) return static_cast<int>(i);
-  return -1;
-}
-
 }  // namespace vz

@@ -184,7 +184,6 @@ class World {
   // Pier positions in deck-local coordinates [across the lane, along it].
   std::vector<std::array<double, 2>> pierSpots(const Deck& d, double gap) const;
   const Lane& express() const { return lanes[expressIndex]; }
-  int laneIndex(std::string_view name) const;
 
   std::string seed;
   Noise2 noise;
