@@ -182,11 +182,11 @@ class Nature {
       float a = 2 * PI * float(i) / 6 + rng.range(-0.3f, 0.3f), r = i == 0 ? 0 : rng.range(0.08f, 0.18f);
       float h = rng.range(0.28f, 0.46f);
       Vec3 base{r * std::sin(a), 0, r * std::cos(a)}, top = base + Vec3{0.05f * std::sin(a), h, 0.05f * std::cos(a)};
-      stems.append(limb(base, top, 0.012f, 0.01f, 6));
-      heads.append(flatCard(top + Vec3{0, 0.01f, 0}, daisy ? 0.16f : 0.14f, rng.range(0.2f, 0.5f), a));
+      stems.append(limb(base, top, 0.02f, 0.016f, 6));
+      heads.append(flatCard(top + Vec3{0, 0.01f, 0}, daisy ? 0.2f : 0.18f, rng.range(0.35f, 0.6f), a));
     }
-    stems.append(crossedCards(0.3f, 0.18f, 2));
-    p.add(own(p, "Stems", grass_, 0xffffff, AlphaMode::Mask, {1, 1}, true), stems);
+    p.add(own(p, "Stems", lime_, 0xffffff, AlphaMode::Mask), stems);
+    p.add(own(p, "Leaves", grass_, 0xffffff, AlphaMode::Mask, {1, 1}, true), crossedCards(0.34f, 0.2f, 2));
     Paint petals = own(p, "Petals", flowers_, daisy ? 0xffffff : 0xf2d2ff, AlphaMode::Mask, {1, 1}, true);
     petals.map = Paint::Map::Region;
     petals.a = {daisy ? 0.f : 0.5f, 0};
@@ -256,11 +256,11 @@ class Nature {
       Prop& p = lib.prop("Plant_7_Big");
       Mesh leafs;
       for (int i = 0; i < 9; ++i) {
-        float yaw = 2 * PI * float(i) / 9, tilt = i % 2 ? 0.55f : 0.85f, len = i % 2 ? 0.62f : 0.5f;
+        float yaw = 2 * PI * float(i) / 9, tilt = i % 2 ? 0.8f : 1.1f, len = i % 2 ? 0.62f : 0.5f;
         Mesh leaf = sphere(1, 14);
         leaf.scale(0.2f, 0.025f, len / 2)
             .move(0, 0, len / 2)
-            .deform([len](Vec3 v) { return v + Vec3{0, -0.5f * (v.z / len) * (v.z / len) * len, 0}; })
+            .deform([len](Vec3 v) { return v + Vec3{0, -0.3f * (v.z / len) * (v.z / len) * len, 0}; })
             .rotateX(-tilt)
             .rotateY(yaw)
             .move(0, 0.12f, 0);
