@@ -193,6 +193,7 @@ test('the release host shows the packed page and reaches its menu under Xvfb', {
     console.log(host.out.split('\n').filter((l) => l.startsWith('smoke:')).join('\n'));
     assert.equal(code, 0, `the host did not reach the menu:\n${host.out}`);
     assert.ok(existsSync(shot));
+    assert.doesNotMatch(host.out, /not served/, 'the page asked for a path that is not packed');
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
