@@ -234,13 +234,16 @@ class Generator {
 
   void junctionPads() {
     for (const Junction& J : w_.roadNet.junctions) {
-      double box[4] = {1e18, 1e18, -1e18, -1e18};
+      const Vec2 centre{J.x, J.z};
+      double box[4] = {1e18, 1e18, -1e18, -1e18}, reach = 0;
       for (Vec2 p : J.poly) {
         box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
         box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.z);
+        reach = std::max(reach, length(p - centre));
       }
       forNodes(box[0] - 9, box[2] + 9, box[1] - 9, box[3] + 9, [&](int n, double x, double z) {
         Vec2 p{x, z};
+        if (length(p - centre) - reach > 8.01) return;  // beyond the pad's reach: weight 0, not inside
         bool inside = pointInPoly(p, J.poly);
         double d = inside ? 0 : polyDist(p, J.poly);
         double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
