@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "vz/digest.h"
 #include "vz/rng.h"
+#include "world_commands.h"
 
 namespace {
 
@@ -15,7 +17,10 @@ using nlohmann::json;
 
 int usage() {
   std::cerr << "usage: vorna hash TEXT\n"
-               "       vorna rng --seed S --count N\n";
+               "       vorna rng --seed S --count N\n"
+               "       vorna digests\n"
+               "       vorna world [--seed S] [--probe X,Z [X,Z ...]]\n"
+               "       vorna map [--seed S] --out FILE.png\n";
   return 2;
 }
 
@@ -50,6 +55,15 @@ int rng(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The parity digests, compared with the wasm build's by the parity test.
+int digests(const std::vector<std::string>& args) {
+  if (!args.empty()) return usage();
+  json out = json::object();
+  for (const auto& [name, digest] : vz::parityDigests()) out[name] = digest;
+  std::cout << out.dump() << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,5 +72,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   if (cmd == "hash") return hash(args);
   if (cmd == "rng") return rng(args);
+  if (cmd == "digests") return digests(args);
+  if (cmd == "world") return worldCommand(args);
+  if (cmd == "map") return mapCommand(args);
   return usage();
 }

@@ -3,6 +3,9 @@
 #include "vz/digest.h"
 #include "vz/fmath.h"
 #include "vz/rng.h"
+#include "vz/rules.h"
+#include "vz/sim.h"
+#include "vz/world.h"
 
 namespace vz {
 
@@ -49,6 +52,44 @@ std::string transcendentals() {
   return d.hex();
 }
 
+// A scripted snake that turns, grows, bites and wraps, with a score eating along the way.
+std::string scriptedRun() {
+  Digest d;
+  Rng r(hashStr(std::string_view("run:genesis:7")));
+  ZivorSim sim({.x = 3, .z = -5, .y = 0, .heading = 0.3, .len = 30});
+  Score score;
+  double t = 0;
+  for (int i = 0; i < 3000; ++i) {
+    double dt = 1.0 / 60;
+    t += dt;
+    sim.heading = wrapAngle(sim.heading + (r.next() - 0.35) * 2.7 * dt * 3);
+    double nx = sim.x + fm::sin(sim.heading) * 0.1417, nz = sim.z + fm::cos(sim.heading) * 0.1417;
+    bool wrapped = i % 900 == 899;
+    if (wrapped) nx -= 40;
+    sim.advance(nx, 0.5 * fm::sin(nx * 0.1), nz, wrapped);
+    score.tick(dt);
+    if (r.chance(0.02)) {
+      auto e = score.eat(COINS[r.pickIndex(COINS.size())], t);
+      d.add(static_cast<uint64_t>(e.pts));
+      sim.grow();
+    }
+    if (auto c = sim.selfContact(); c && c->kind == Contact::Bite) {
+      Cut cut = cutAt(sim.len, c->j);
+      if (!cut.dead) sim.shrinkTo(cut.len);
+    }
+    if (auto loop = nearestLoop(sim)) d.add(loop->d);
+  }
+  for (const auto& p : sim.body) {
+    d.add(p.x);
+    d.add(p.y);
+    d.add(p.z);
+    d.add(static_cast<uint64_t>(p.gap));
+  }
+  d.add(static_cast<uint64_t>(score.score));
+  d.add(sim.dist);
+  return d.hex();
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> parityDigests() {
@@ -56,6 +97,10 @@ std::vector<std::pair<std::string, std::string>> parityDigests() {
       {"streams", streams()},
       {"noise", noise()},
       {"transcendentals", transcendentals()},
+      {"scripted run", scriptedRun()},
+      {"world:genesis", worldDigest("genesis")},
+      {"world:", worldDigest("")},
+      {"world:\U0001F40D z\u00eevor", worldDigest("\U0001F40D z\u00eevor")},
   };
 }
 

@@ -24,6 +24,16 @@ std::vector<Event> ofKind(const std::vector<Event>& events, const std::string& k
   return out;
 }
 
+// Straight, then three quarters of a turn, then straight again: the head meets its body side-on.
+// (A constant turn only runs along the body and grazes it.)
+template <class While>
+void driveIntoOwnBody(Session& s, While going) {
+  for (int i = 0; i < 600 && going(); ++i) {
+    s.input.turn = i >= 30 && i < 135 ? 1 : 0;
+    s.step(1.0 / 60);
+  }
+}
+
 }  // namespace
 
 TEST(Profile, DefaultsForMissingOrMalformedValues) {
@@ -147,8 +157,7 @@ TEST(Session, ClassicBiteDiesThenGameOverUpdatesStats) {
   opts.classic = true;
   Session s = booted({{"stats", R"({"games":2,"totalCoins":5,"bestScore":0,"longest":10,"bestCombo":1,"kills":0,"coils":0,"time":30})"}}, opts);
   s.start({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40}, {}, 0);
-  s.input.turn = 1;
-  for (int i = 0; i < 600 && s.state == State::Play; ++i) s.step(1.0 / 60);
+  driveIntoOwnBody(s, [&] { return s.state == State::Play; });
   ASSERT_EQ(s.state, State::Dying);
   EXPECT_EQ(s.cause, "🐍 BIT YOURSELF!");
   for (int i = 0; i < 10 && s.state == State::Dying; ++i) s.step(1.0 / 60);
@@ -169,8 +178,7 @@ TEST(Session, ClassicBiteDiesThenGameOverUpdatesStats) {
 TEST(Session, BiteOutsideClassicCuts) {
   Session s = booted();
   s.start({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40}, {}, 0);
-  s.input.turn = 1;
-  for (int i = 0; i < 600 && s.cuts == 0; ++i) s.step(1.0 / 60);
+  driveIntoOwnBody(s, [&] { return s.cuts == 0; });
   EXPECT_EQ(s.state, State::Play);
   EXPECT_EQ(s.cuts, 1);
   EXPECT_LT(s.sim.len, 40);

@@ -51,8 +51,8 @@ struct MenuChoices {
 };
 
 struct StartOptions {
-  std::optional<double> seed, x, z, heading;
-  std::optional<int> len;
+  std::optional<double> seed{}, x{}, z{}, heading{};
+  std::optional<int> len{};
 };
 
 // The input record.

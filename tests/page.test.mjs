@@ -1,0 +1,151 @@
+// The page in a real browser: boot, menu, runs, pause, game over, storage, failing loads.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { serve, launch, open, SHOTS } from './lib/browser.mjs';
+
+let server, browser;
+before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Opens the page with the given stored vn3d.* texts already in place.
+async function boot(query = '?test', stored = {}) {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.addInitScript((items) => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    localStorage.clear();
+    for (const [k, v] of Object.entries(items)) localStorage.setItem(`vn3d.${k}`, v);
+  }, stored);
+  await page.goto(server.url + query);
+  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 30000 });
+  return page;
+}
+
+const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);
+const hidden = (page, id) => page.$eval(`#${id}`, (el) => el.classList.contains('hidden'));
+const stored = (page, key) => page.evaluate((k) => localStorage.getItem(`vn3d.${k}`), key);
+
+test('boots to the menu with defaults and draws the scene', async () => {
+  const page = await boot('?test');
+  assert.equal(await hidden(page, 'loading'), true);
+  assert.equal(await hidden(page, 'menu'), false);
+  assert.equal(await hidden(page, 'hud'), true);
+  assert.equal(await page.$eval('#o-sens', (el) => el.value), '1');
+  assert.equal(await page.$eval('#o-music', (el) => el.checked), true);
+  assert.equal(await page.$eval('#o-sound', (el) => el.checked), true);
+  assert.equal(await page.$eval('#o-gfx', (el) => el.value), 'auto');
+  assert.deepEqual(await page.evaluate(() => [__VN.ready(), __VN.TUNE.segLen, __VN.PU.length]), [true, 0.62, 5]);
+  const size = await page.$eval('#gl', (c) => [c.width, c.height]);
+  assert.deepEqual(size, [1280, 720]);
+  await page.evaluate(() => __VN.step(1));
+  await page.screenshot({ path: path.join(SHOTS, 'menu.png') });
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('PLAY starts a run; P pauses and resumes; MENU abandons it uncounted', async () => {
+  const page = await boot('?test');
+  await page.click('#play');
+  assert.equal(await page.evaluate(() => game.state), 'play');
+  assert.equal(await hidden(page, 'hud'), false);
+  assert.equal(await text(page, 'banner'), 'MINE THE COINS!');
+  assert.equal(await stored(page, 'sens'), '1');
+  assert.equal(await stored(page, 'music'), 'true');
+  await page.keyboard.press('KeyP');
+  assert.equal(await page.evaluate(() => game.state), 'pause');
+  assert.equal(await hidden(page, 'pause'), false);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => game.state), 'play');
+  await page.keyboard.press('KeyP');
+  await page.click('#quit');
+  assert.equal(await page.evaluate(() => game.state), 'menu');
+  assert.equal(await stored(page, 'stats'), null);
+  await page.close();
+});
+
+test('a scripted run reaches the game-over card and updates the statistics', async () => {
+  const page = await boot('?test&classic');
+  const state = await page.evaluate(() => {
+    // straight, three quarters of a turn, straight again: nose first into the body
+    __VN.start({ seed: 3, x: 0, z: 0, heading: 0, len: 40 });
+    __VN.keys(0);
+    __VN.step(30);
+    __VN.keys(1);
+    __VN.step(105);
+    __VN.keys(0);
+    return __VN.step(60);
+  });
+  assert.equal(state, 'dying');
+  await page.screenshot({ path: path.join(SHOTS, 'run.png') });
+  assert.equal(await page.evaluate(() => __VN.step(5)), 'over');
+  const snap = await page.evaluate(() => __VN.snap());
+  assert.equal(snap.cause, '🐍 BIT YOURSELF!');
+  assert.equal(await hidden(page, 'over'), false);
+  assert.equal(await text(page, 'o-sub'), '🐍 BIT YOURSELF!');
+  const rows = await page.$$eval('#o-rows .row', (rs) => rs.map((r) => r.textContent));
+  assert.equal(rows.length, 8);
+  assert.match(rows[1], /🐍 Longest40 🏆/);
+  const stats = JSON.parse(await stored(page, 'stats'));
+  assert.equal(stats.games, 1);
+  assert.equal(stats.longest, 40);
+  await page.keyboard.press('KeyR');
+  assert.equal(await page.evaluate(() => game.state), 'play');
+  await page.close();
+});
+
+test('same run seed, inputs and steps replay exactly', async () => {
+  const page = await boot('?test');
+  const runs = await page.evaluate(() => [0, 1].map(() => {
+    __VN.start({ seed: 9, len: 30 });
+    __VN.keys(1, true);
+    __VN.step(50);
+    __VN.keys(-1);
+    __VN.step(70);
+    return __VN.snap();
+  }));
+  assert.deepEqual(runs[0], runs[1]);
+  await page.close();
+});
+
+test('stored values: defaults for anything missing or malformed', async () => {
+  const cases = [
+    { stored: {}, zoom: 1, best: '0' },
+    { stored: { zoom: '0', stats: '{oops' }, zoom: 1, best: '0' },
+    { stored: { zoom: 'text' }, zoom: 1, best: '0' },
+    { stored: { zoom: '5' }, zoom: 2.4, best: '0' },
+    { stored: { stats: JSON.stringify({ games: 4, totalCoins: 90, bestScore: 777, longest: 31, bestCombo: 5, kills: 2, coils: 1, time: 321.5 }) }, zoom: 1, best: '777' },
+  ];
+  for (const c of cases) {
+    const page = await boot('', c.stored);
+    assert.equal(await page.evaluate(() => game.core.zoom), c.zoom, JSON.stringify(c.stored));
+    await page.click('#play');
+    await page.waitForFunction(() => document.getElementById('h-len').textContent !== '');
+    await page.waitForTimeout(100);
+    assert.equal(await text(page, 'h-best'), c.best, JSON.stringify(c.stored));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test('a failing load shows why on the loading card and stays there', async () => {
+  const failing = await serve(undefined, {
+    '/core/vorna-core.wasm': (req, res) => { res.writeHead(500); res.end(); },
+  });
+  const page = await open(browser, failing.url + '?test&seed=%F0%9F%90%8D&run=oops');
+  await page.waitForFunction(() => document.getElementById('load-what').textContent.startsWith('Could not load: '), null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'loading');
+  assert.equal(await hidden(page, 'loading'), false);
+  await page.close();
+  await failing.close();
+});
