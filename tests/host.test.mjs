@@ -33,15 +33,19 @@ function startHost(binary, args, env, dir) {
   // Under a pseudo-terminal, so the page's console lines (written by the web process, which
   // buffers a pipe) arrive as they happen; its output then carries stdout and stderr together.
   const quote = (word) => `'${word.replaceAll("'", "'\\''")}'`;
-  const child = spawn('script', ['-qfec', [binary, ...args].map(quote).join(' '), '/dev/null'], {
+  const pidFile = path.join(dir, 'host.pid');
+  const command = `echo $$ > ${quote(pidFile)}; exec ${[binary, ...args].map(quote).join(' ')}`;
+  const child = spawn('script', ['-qfec', command, '/dev/null'], {
     env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'), ...env },
-    detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const host = { out: '', child };
   child.stdout.on('data', (d) => { host.out += d; });
   host.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  host.stop = () => { try { process.kill(-child.pid, 'SIGTERM'); } catch { /* already gone */ } return host.exited; };
+  host.stop = () => {
+    try { process.kill(Number(readFileSync(pidFile, 'utf8')), 'SIGTERM'); } catch { /* already gone */ }
+    return host.exited;
+  };
   // Resolves when the output has a line matching `pattern`, rejects when the host ends first.
   host.waitFor = (pattern, ms = 60000) => new Promise((resolve, reject) => {
     const timer = setInterval(check, 50);
@@ -53,11 +57,12 @@ function startHost(binary, args, env, dir) {
   return host;
 }
 
-describe('host update flow', { skip: !existsSync(HOST_E2E) && 'build/native/host/vorna-host-e2e is not built' }, () => {
+describe('host update flow', () => {
   let dir, server, port, ca, pubkey, installer, signature, marker;
   const routes = {};
 
   before(async () => {
+    assert.ok(existsSync(HOST_E2E), 'build/native/host/vorna-host-e2e is not built');
     dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-e2e-'));
     const at = (name) => path.join(dir, name);
     // a certificate authority of our own and a certificate for 127.0.0.1 signed by it
