@@ -58,7 +58,7 @@ function startHost(binary, args, env, dir) {
 }
 
 describe('host update flow', () => {
-  let dir, server, port, ca, pubkey, installer, signature, marker;
+  let dir, server, port, ca, pubkey, installer, signature, marker, windowsExe, windowsExeSignature;
   const routes = {};
 
   before(async () => {
@@ -85,6 +85,11 @@ describe('host update flow', () => {
     run('minisign', ['-S', '-s', at('update.key'), '-m', at('update.zip'), '-t', 'vorna-zivor-3d 1.0.38']);
     installer = readFileSync(at('update.zip'));
     signature = readFileSync(at('update.zip.minisig')).toString('base64');
+    // a signed Windows executable, which this system cannot start
+    writeFileSync(at('setup-win.exe'), Buffer.concat([Buffer.from('MZ\x90\x00'), Buffer.alloc(60)]));
+    run('minisign', ['-S', '-s', at('update.key'), '-m', at('setup-win.exe'), '-t', 'vorna-zivor-3d 1.0.38']);
+    windowsExe = readFileSync(at('setup-win.exe'));
+    windowsExeSignature = readFileSync(at('setup-win.exe.minisig')).toString('base64');
 
     server = https.createServer({ key: readFileSync(at('server.key')), cert: readFileSync(at('server.pem')) }, (req, res) => {
       const route = routes[req.url];
@@ -107,10 +112,10 @@ describe('host update flow', () => {
       res.end(body === undefined ? undefined : JSON.stringify(body));
     };
   };
-  const offer = (version, platforms = ['windows-x86_64-nsis']) => ({
+  const offer = (version, platforms = ['windows-x86_64-nsis'], sig = signature) => ({
     version, notes: 'test build', pub_date: '2026-12-15T02:20:23Z',
     platforms: Object.fromEntries(platforms.map((key) =>
-      [key, { url: `https://127.0.0.1:${port}/download/update.zip`, signature }])),
+      [key, { url: `https://127.0.0.1:${port}/download/update.zip`, signature: sig }])),
   });
   const download = (bytes) => {
     routes['/download/update.zip'] = (req, res) => {
@@ -176,6 +181,14 @@ describe('host update flow', () => {
     const out = await flowKeepsRunning();
     assert.match(out, /E2E banner Updating to 1\.0\.38…/);
     assert.match(out, /CONSOLE WARN update check failed Error: The signature verification failed/);
+  });
+
+  test('an installer the system cannot start fails with its error; the game goes on', async () => {
+    feed(200, offer('1.0.38', ['windows-x86_64-nsis'], windowsExeSignature));
+    download(windowsExe);
+    const out = await flowKeepsRunning();
+    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
+    assert.match(out, /update check failed Error: cannot start \S+vorna-zivor-3d-setup\.exe \(error 8\): Exec format error/);
   });
 
   test('a feed without this build\'s platform fails the check with the key named', async () => {

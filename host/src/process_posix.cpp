@@ -1,8 +1,12 @@
 #include <glib.h>
+#include <spawn.h>
 
+#include <cstring>
 #include <vector>
 
 #include "process.h"
+
+extern char** environ;
 
 namespace vorna {
 
@@ -14,15 +18,19 @@ std::string executable_path() {
 }
 
 std::optional<std::string> start_program(const Command& command) {
-  std::vector<gchar*> argv{const_cast<gchar*>(command.program.c_str())};
-  for (const auto& arg : command.args) argv.push_back(const_cast<gchar*>(arg.c_str()));
+  std::vector<char*> argv{const_cast<char*>(command.program.c_str())};
+  for (const auto& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  GError* error = nullptr;
-  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
-    return std::nullopt;
-  std::string message = "cannot start " + command.program + " (error " + std::to_string(error->code) + "): " + error->message;
-  g_error_free(error);
-  return message;
+  // posix_spawn runs only what the system can execute (no shell fallback for other formats),
+  // and the new session outlives the game that is about to end.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid;
+  int error = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error == 0) return std::nullopt;
+  return "cannot start " + command.program + " (error " + std::to_string(error) + "): " + std::strerror(error);
 }
 
 }  // namespace vorna
