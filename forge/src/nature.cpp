@@ -43,13 +43,32 @@ class Nature {
     return own(p, "Leaves", lime ? lime_ : leaves_, tint, AlphaMode::Mask, {2, 1});
   }
 
-  void trunkWithCanopies(Prop& p, float h, float rb, float rt, const std::vector<std::pair<Vec3, Vec3>>& crowns,
-                         uint32_t seed, uint32_t tint, bool lime, int blobs = 6) {
-    p.add(bark(p), trunk(h, rb, rt));
-    Seeded rng(seed);
+  struct Branch {
+    Vec3 from, to;
+    float r0, r1;
+  };
+  struct Crown {
+    Vec3 centre, radii;
+    int blobs;
+  };
+  struct TreeSpec {
+    const char* name;
+    float height, rBase, rTop;
+    std::vector<Branch> branches;
+    std::vector<Crown> crowns;
+    uint32_t seed, tint;
+    bool lime;
+  };
+
+  void tree(const TreeSpec& t) {
+    Prop& p = lib.prop(t.name);
+    Mesh wood = trunk(t.height, t.rBase, t.rTop);
+    for (const Branch& b : t.branches) wood.append(branch(b.from, b.to, b.r0, b.r1));
+    p.add(bark(p), wood);
+    Seeded rng(t.seed);
     Mesh crown;
-    for (auto [at, r] : crowns) crown.append(canopy(rng, at, r, blobs));
-    p.add(leaves(p, tint, lime), crown);
+    for (const Crown& c : t.crowns) crown.append(canopy(rng, c.centre, c.radii, c.blobs));
+    p.add(leaves(p, t.tint, t.lime), crown);
   }
 
   static Mesh trunk(float h, float rb, float rt) {
@@ -64,44 +83,23 @@ class Nature {
   }
 
   void commonTrees() {
-    trunkWithCanopies(lib.prop("CommonTree_1.001"), 3.4f, 0.28f, 0.18f, {{{0, 4.7f, 0}, {2.2f, 1.9f, 2.2f}}}, 101,
-                      0xffffff, false);
-    trunkWithCanopies(lib.prop("CommonTree_2"), 3.2f, 0.26f, 0.16f, {{{0, 5.4f, 0}, {1.6f, 2.8f, 1.6f}}}, 102,
-                      0xe8f5dc, false);
-    {
-      Prop& p = lib.prop("CommonTree_3.002");
-      Mesh wood = trunk(2.4f, 0.3f, 0.2f);
-      wood.append(branch({0, 2.1f, 0}, {1.2f, 3.9f, 0.2f}, 0.17f, 0.1f));
-      wood.append(branch({0, 2.1f, 0}, {-1.1f, 4.1f, -0.3f}, 0.17f, 0.1f));
-      p.add(bark(p), wood);
-      Seeded rng(103);
-      Mesh crown = canopy(rng, {1.3f, 4.5f, 0.2f}, {1.5f, 1.3f, 1.5f}, 5);
-      crown.append(canopy(rng, {-1.2f, 4.7f, -0.3f}, {1.5f, 1.3f, 1.5f}, 5));
-      crown.append(canopy(rng, {0, 5.4f, 0}, {1.4f, 1.2f, 1.4f}, 4));
-      p.add(leaves(p, 0xffffff, true), crown);
-    }
-    {
-      Prop& p = lib.prop("CommonTree_4");
-      Mesh wood = trunk(5.6f, 0.24f, 0.12f);
-      wood.append(branch({0, 2.6f, 0}, {1.0f, 3.0f, 0.3f}, 0.1f, 0.06f));
-      wood.append(branch({0, 3.8f, 0}, {-0.9f, 4.2f, -0.2f}, 0.09f, 0.05f));
-      p.add(bark(p), wood);
-      Seeded rng(104);
-      Mesh crown = canopy(rng, {0.5f, 3.1f, 0.1f}, {1.9f, 0.65f, 1.9f}, 4);
-      crown.append(canopy(rng, {-0.4f, 4.3f, -0.1f}, {1.5f, 0.6f, 1.5f}, 4));
-      crown.append(canopy(rng, {0, 5.5f, 0}, {1.0f, 0.6f, 1.0f}, 3));
-      p.add(leaves(p, 0xd8f0c0, false), crown);
-    }
-    {
-      Prop& p = lib.prop("CommonTree_5");
-      Mesh wood = trunk(3.2f, 0.46f, 0.3f);
-      wood.append(branch({0, 2.7f, 0}, {1.6f, 4.4f, 0.4f}, 0.22f, 0.12f));
-      wood.append(branch({0, 2.7f, 0}, {-1.5f, 4.3f, 0.6f}, 0.22f, 0.12f));
-      wood.append(branch({0, 2.9f, 0}, {0.2f, 4.5f, -1.5f}, 0.2f, 0.12f));
-      p.add(bark(p), wood);
-      Seeded rng(105);
-      p.add(leaves(p, 0xc8e6b4, false), canopy(rng, {0, 5.3f, 0}, {3.1f, 2.2f, 3.1f}, 9));
-    }
+    tree({"CommonTree_1.001", 3.4f, 0.28f, 0.18f, {}, {{{0, 4.7f, 0}, {2.2f, 1.9f, 2.2f}, 6}}, 101, 0xffffff, false});
+    tree({"CommonTree_2", 3.2f, 0.26f, 0.16f, {}, {{{0, 5.4f, 0}, {1.6f, 2.8f, 1.6f}, 6}}, 102, 0xe8f5dc, false});
+    tree({"CommonTree_3.002", 2.4f, 0.3f, 0.2f,
+          {{{0, 2.1f, 0}, {1.2f, 3.9f, 0.2f}, 0.17f, 0.1f}, {{0, 2.1f, 0}, {-1.1f, 4.1f, -0.3f}, 0.17f, 0.1f}},
+          {{{1.3f, 4.5f, 0.2f}, {1.5f, 1.3f, 1.5f}, 5}, {{-1.2f, 4.7f, -0.3f}, {1.5f, 1.3f, 1.5f}, 5},
+           {{0, 5.4f, 0}, {1.4f, 1.2f, 1.4f}, 4}},
+          103, 0xffffff, true});
+    tree({"CommonTree_4", 5.6f, 0.24f, 0.12f,
+          {{{0, 2.6f, 0}, {1.0f, 3.0f, 0.3f}, 0.1f, 0.06f}, {{0, 3.8f, 0}, {-0.9f, 4.2f, -0.2f}, 0.09f, 0.05f}},
+          {{{0.5f, 3.1f, 0.1f}, {1.9f, 0.65f, 1.9f}, 4}, {{-0.4f, 4.3f, -0.1f}, {1.5f, 0.6f, 1.5f}, 4},
+           {{0, 5.5f, 0}, {1.0f, 0.6f, 1.0f}, 3}},
+          104, 0xd8f0c0, false});
+    tree({"CommonTree_5", 3.2f, 0.46f, 0.3f,
+          {{{0, 2.7f, 0}, {1.6f, 4.4f, 0.4f}, 0.22f, 0.12f}, {{0, 2.7f, 0}, {-1.5f, 4.3f, 0.6f}, 0.22f, 0.12f},
+           {{0, 2.9f, 0}, {0.2f, 4.5f, -1.5f}, 0.2f, 0.12f}},
+          {{{0, 5.3f, 0}, {3.1f, 2.2f, 3.1f}, 9}},
+          105, 0xc8e6b4, false});
   }
 
   static Mesh pineTier(float y0, float r, float h) {
@@ -207,13 +205,13 @@ class Nature {
       Prop& p = lib.prop("Clover_1");
       Seeded rng(301);
       Mesh leavesMesh;
-      for (int i = 0; i < 7; ++i) {
+      for (int i = 0; i < 5; ++i) {
         float a = rng.range(0, 2 * PI), r = i == 0 ? 0 : rng.range(0.05f, 0.15f), h = rng.range(0.07f, 0.13f);
         Vec3 top{r * std::sin(a), h, r * std::cos(a)};
         leavesMesh.append(limb({top.x, 0, top.z}, top, 0.008f, 0.008f, 5));
         for (int k = 0; k < 3; ++k) {
           float b = a + 2 * PI * float(k) / 3;
-          Mesh leaf = sphere(0.045f, 10);
+          Mesh leaf = sphere(0.045f, 8);
           leaf.scale(1, 0.22f, 1.2f).move(0, 0, 0.04f).rotateY(b).move(top);
           leavesMesh.append(leaf);
         }

@@ -8,7 +8,7 @@
 namespace forge {
 
 // A soft canopy of `blobs` lumpy spheres inside the ellipsoid at `centre` with half-sizes `radii`.
-Mesh canopy(Seeded& rng, Vec3 centre, Vec3 radii, int blobs, int seg = 14);
+Mesh canopy(Seeded& rng, Vec3 centre, Vec3 radii, int blobs, int seg = 12);
 // n vertical w x h cards crossing on the y axis, standing on y = 0 (grass, ferns).
 Mesh crossedCards(float w, float h, int n, float lean = 0);
 // A card lying nearly flat at `at`, facing up, tilted by `tilt` (flower heads, lily pads).
