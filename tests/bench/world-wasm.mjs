@@ -10,35 +10,39 @@ const dir = path.join(ROOT, 'build/wasm/core');
 const create = createRequire(import.meta.url)(path.join(dir, 'vorna-core.js'));
 const core = await create({ wasmBinary: readFileSync(path.join(dir, 'vorna-core.wasm')) });
 
-// The median of `runs` timings of fn, in milliseconds.
+// The medians of `runs` timings of fn, in milliseconds: wall-clock time and this process's CPU
+// time (the second stays honest when other work shares the machine).
 function median(runs, fn) {
-  const times = [];
+  const wall = [], cpu = [];
   for (let i = 0; i < runs; i++) {
-    const t = performance.now();
+    const t = performance.now(), c = process.cpuUsage();
     fn();
-    times.push(performance.now() - t);
+    const used = process.cpuUsage(c);
+    wall.push(performance.now() - t);
+    cpu.push((used.user + used.system) / 1000);
   }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(runs / 2)];
+  const mid = (list) => list.sort((a, b) => a - b)[Math.floor(runs / 2)];
+  return { wall: mid(wall), cpu: mid(cpu) };
 }
 
-const worlds = [];
-const construct = median(9, () => worlds.push(new core.World('genesis')));
-const build = median(9, () => worlds[worlds.length - 1].build('{}'));
-const complete = median(9, () => {
-  const w = new core.World('genesis');
-  w.build('{}');
-  w.delete();
-});
-const w = worlds[0];
-w.build('{}');
-const calls = 200000;
-const surface = (median(5, () => w.sumSurfaces(calls)) * 1e6) / calls;
-const solid = (median(5, () => w.countSolids(calls)) * 1e6) / calls;
-for (const x of worlds) x.delete();
+const ms = (t) => `${t.wall.toFixed(1)} ms (cpu ${t.cpu.toFixed(1)} ms)`;
+const perCall = (t, calls) => `${((t.wall * 1e6) / calls).toFixed(0)} ns per call (cpu ${((t.cpu * 1e6) / calls).toFixed(0)} ns)`;
 
-console.log(`world construction   ${construct.toFixed(1)} ms`);
-console.log(`world build          ${build.toFixed(1)} ms`);
-console.log(`complete valley      ${complete.toFixed(1)} ms`);
-console.log(`surface              ${surface.toFixed(0)} ns per call`);
-console.log(`solid                ${solid.toFixed(0)} ns per call`);
+const construct = median(9, () => new core.World('genesis').delete());
+const w = new core.World('genesis');
+const build = median(9, () => w.build('{}'));
+const complete = median(9, () => {
+  const v = new core.World('genesis');
+  v.build('{}');
+  v.delete();
+});
+const calls = 200000;
+const surface = median(5, () => w.sumSurfaces(calls));
+const solid = median(5, () => w.countSolids(calls));
+w.delete();
+
+console.log(`world construction   ${ms(construct)}`);
+console.log(`world build          ${ms(build)}`);
+console.log(`complete valley      ${ms(complete)}`);
+console.log(`surface              ${perCall(surface, calls)}`);
+console.log(`solid                ${perCall(solid, calls)}`);
