@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "process.h"
 
@@ -12,15 +13,25 @@ namespace {
 using nlohmann::json;
 
 // Runs work on a thread of its own; done(result) or the rejection follows on the window's thread.
+// The reply and the continuation are only ever touched there: the worker carries them across
+// as an opaque pointer, so the web view's reply is never released off its thread.
 template <class Work, class Done>
 void off_loop(Work work, Done done, PageReply reply) {
-  std::thread([work = std::move(work), done = std::move(done), reply = std::move(reply)]() mutable {
+  using Result = decltype(work());
+  auto* callbacks = new std::pair<Done, PageReply>(std::move(done), std::move(reply));
+  std::thread([work = std::move(work), callbacks] {
+    std::optional<Result> result;
+    std::string error;
     try {
-      auto result = std::make_shared<decltype(work())>(work());
-      run_on_window_thread([done = std::move(done), result] { done(std::move(*result)); });
-    } catch (const std::exception& error) {
-      run_on_window_thread([reply, message = std::string(error.what())] { reply.reject(message); });
+      result.emplace(work());
+    } catch (const std::exception& failure) {
+      error = failure.what();
     }
+    run_on_window_thread([callbacks, result = std::move(result), error]() mutable {
+      std::unique_ptr<std::pair<Done, PageReply>> owned(callbacks);
+      if (result) owned->first(std::move(*result));
+      else owned->second.reject(error);
+    });
   }).detach();
 }
 
