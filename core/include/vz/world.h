@@ -158,7 +158,7 @@ class World {
 
   // Generates the whole layout and terrain; any seed text works.
   explicit World(std::string_view seed = "genesis");
-  // Colliders of the structures, then props, coin spots and homes. Call once.
+  // Colliders of the structures, then props, coin spots and homes; a second build replaces the first.
   void build(const PropCatalog& props = {});
 
   // The raw rolling ground height.
