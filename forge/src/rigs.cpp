@@ -537,12 +537,17 @@ std::vector<uint8_t> buildRig(Villain v) {
   std::vector<Mat4> inverseBind;
   for (int b = 0; b < BONE_COUNT; ++b) inverseBind.push_back(Mat4::compose(s.pos[b], s.rot[b]).rigidInverse());
   int skinIndex = w.addSkin(nodes, inverseBind, nodes[Hips]);
+  // A joint that carries no weight is written as joint 0, as readers expect.
+  for (auto& [material, m] : body.parts.parts)
+    for (size_t i = 0; i < m.joints.size(); ++i)
+      for (int k = 0; k < 4; ++k)
+        if (m.weights[i][size_t(k)] == 0) m.joints[i][size_t(k)] = 0;
   int mesh = w.addMesh(std::string(ch.name) + "_Body", body.parts.parts);
-  int bodyNode = w.addNode({{"name", std::string(ch.name) + "_Body"}, {"mesh", mesh}, {"skin", skinIndex}});
+  // The skinned mesh stands at the scene root: transforms above it would be ignored anyway.
   int root = w.addNode({{"name", ch.name}});
   w.addChild(root, nodes[Hips]);
-  w.addChild(root, bodyNode);
   w.addRoot(root);
+  w.addRoot(w.addNode({{"name", std::string(ch.name) + "_Body"}, {"mesh", mesh}, {"skin", skinIndex}}));
   for (const ClipSpec& c : CLIPS) w.addClip(makeClip(c, s, nodes));
   return w.bytes();
 }
