@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 #include "vz/fmath.h"
@@ -115,7 +116,15 @@ void Session::sound(const std::string& name) {
 
 std::vector<Event> Session::takeEvents() { return std::exchange(events_, {}); }
 
-void Session::booted() { menu(); }
+double Session::ground(double x, double z, double prevY) const {
+  return world_ ? world_->surface(x, z, prevY).y : 0;
+}
+
+void Session::booted() {
+  menu();
+  sim = ZivorSim({.x = 0, .z = 40, .y = ground(0, 40, std::numeric_limits<double>::infinity()),
+                  .heading = std::numbers::pi});
+}
 
 void Session::menu() {
   emit({{"kind", "menu"},
@@ -146,7 +155,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   rnd = Rng(hashStr(std::string_view("run:" + options_.seed + ":" + decimal(runSeed))));
 
   double x = opts.x.value_or(0), z = opts.z.value_or(78);
-  sim = ZivorSim({.x = x, .z = z, .y = 0, .heading = opts.heading.value_or(std::numbers::pi),
+  sim = ZivorSim({.x = x, .z = z, .y = ground(x, z, std::numeric_limits<double>::infinity()), .heading = opts.heading.value_or(std::numbers::pi),
                   .len = opts.len.value_or(TUNE.startLen)});
   score = Score();
   active.fill(0);
@@ -211,8 +220,8 @@ void Session::step(double dt) {
   if (score.score >= 1000) earn("score1000");
 }
 
-// Temporary stand-in for the run step until the valley and the actors exist: keys steer, the head
-// crawls over flat ground at height 0, and a bite cuts (or, in classic mode, ends the run).
+// Temporary stand-in for the run step until the actors exist: keys steer, the head crawls over the
+// surface (no walls, no wrap), and a bite cuts (or, in classic mode, ends the run).
 void Session::moveStandIn(double dt) {
   double rate = TUNE.turnRate * profile.sens;
   sim.heading = wrapAngle(sim.heading + input.turn * rate * dt);
@@ -228,7 +237,8 @@ void Session::moveStandIn(double dt) {
   double dist = speed * dt;
   int n = std::max(1, static_cast<int>(std::ceil(dist / kSubstep)));
   for (int i = 0; i < n && state == State::Play; ++i) {
-    sim.advance(sim.x + fm::sin(sim.heading) * dist / n, 0, sim.z + fm::cos(sim.heading) * dist / n);
+    double x = sim.x + fm::sin(sim.heading) * dist / n, z = sim.z + fm::cos(sim.heading) * dist / n;
+    sim.advance(x, ground(x, z, sim.y), z);
     auto c = sim.selfContact();
     if (!c || c->kind != Contact::Bite) continue;
     Cut res = cutAt(sim.len, c->j, options_.classic);

@@ -43,6 +43,7 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
 
   class_<SessionHandle>("Session")
       .constructor<std::string, std::string>()
+      .function("useWorld", &SessionHandle::useWorld)
       .function("booted", &SessionHandle::booted)
       .function("menu", &SessionHandle::menu)
       .function("start", &SessionHandle::start)

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "vz/session.h"
+#include "world_adapter.h"
 
 class SessionHandle {
  public:
   SessionHandle(const std::string& optionsJson, const std::string& storedJson);
 
-  void booted() { s_.booted(); }
+  void useWorld(const WorldHandle& world) { s_.useWorld(world.shared()); }
+  void booted() { s_.booted(); pack(); }
   void menu() { s_.menu(); }
   void start(const std::string& optsJson, const std::string& choicesJson, double epochMs);
   void togglePause() { s_.togglePause(); }

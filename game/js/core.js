@@ -13,6 +13,7 @@ export class CoreSession {
   }
 
   get state() { return this.h.state(); }
+  useWorld(world) { this.h.useWorld(world); }
   booted() { this.h.booted(); }
   menu() { this.h.menu(); }
   start(opts, choices) { this.h.start(JSON.stringify(opts ?? {}), JSON.stringify(choices), Date.now()); }

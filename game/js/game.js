@@ -24,6 +24,11 @@ export class Game {
     const module = await loadCore();
     this.tables = JSON.parse(module.tables());
     this.core = new CoreSession(module, this.query, readStored());
+    this.world = new module.World(this.seed);
+    const problem = this.world.build(JSON.stringify({}));
+    if (problem) throw new Error(problem);
+    this.core.useWorld(this.world);
+    ui.progress(6, 6, 'Built Vizuzed Adiduz');
     this.addGround();
     this.look.resize();
     this.view = new ZivorView(this.look.scene);

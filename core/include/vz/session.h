@@ -4,6 +4,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "vz/rng.h"
 #include "vz/rules.h"
 #include "vz/sim.h"
+#include "vz/world.h"
 
 namespace vz {
 
@@ -68,7 +70,9 @@ class Session {
  public:
   Session(PageOptions options, const StoredValues& stored);
 
-  // Boot finished: the menu shows.
+  // The valley, generated and built by the page's boot; until then the ground is flat at height 0.
+  void useWorld(std::shared_ptr<const World> world) { world_ = std::move(world); }
+  // Boot finished: the menu shows over the parked placeholder snake.
   void booted();
   void menu();
   void start(const StartOptions& opts, const MenuChoices& choices, double wallMs);
@@ -118,8 +122,10 @@ class Session {
   void over();
   void meterFrameRate(double dt);
   void moveStandIn(double dt);
+  double ground(double x, double z, double prevY) const;
 
   PageOptions options_;
+  std::shared_ptr<const World> world_;
   std::vector<Event> events_;
   double fpsTime_ = 0;
   int fpsFrames_ = 0, slowWindows_ = 0;
