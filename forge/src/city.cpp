@@ -463,10 +463,10 @@ class City {
     bench.append(roundedBox({w * 0.6f, 0.4f, 0.08f}, 0.04f, 2).move(0, 0.78f, d / 2 - 0.3f));
     p.add(paint(0xd08a4a), bench);
     p.add(region(graffiti_, 0.752f, 0.502f, 0.998f, 0.998f), quad(0.9f, 1.7f).move(w / 2 - 0.7f, 1.25f, d / 2 - 0.12f));
-    // the stop sign on its own pole, in front on the road side
-    Mesh pole = cylinder(0.05f, 0.05f, 3.1f, 10).move(-w / 2 + 0.3f, 0, -d / 2 - 0.35f);
-    p.add(tile(metal_, 2), pole);
-    p.add(region(graffiti_, 0.002f, 0.502f, 0.248f, 0.748f), quad(0.6f, 0.6f).rotateY(PI).move(-w / 2 + 0.3f, 2.95f, -d / 2 - 0.41f));
+    // the stop sign on the front post, standing above the roof
+    Vec3 post{-w / 2 + 0.1f, 0, -d / 2 + 0.2f};
+    p.add(tile(metal_, 2), cylinder(0.05f, 0.05f, 3.3f, 10).move(post));
+    p.add(region(graffiti_, 0.002f, 0.502f, 0.248f, 0.748f), quad(0.6f, 0.6f).rotateY(PI).move(post + Vec3{0, 3.05f, -0.07f}));
     p.add(light(0xfff2c8), roundedBox({w * 0.6f, 0.06f, 0.2f}, 0.03f, 1).move(0, h - 0.03f, 0));
   }
 
