@@ -180,8 +180,8 @@ class Nature {
       float a = 2 * PI * float(i) / 6 + rng.range(-0.3f, 0.3f), r = i == 0 ? 0 : rng.range(0.08f, 0.18f);
       float h = rng.range(0.28f, 0.46f);
       Vec3 base{r * std::sin(a), 0, r * std::cos(a)}, top = base + Vec3{0.05f * std::sin(a), h, 0.05f * std::cos(a)};
-      stems.append(limb(base, top, 0.02f, 0.016f, 6));
-      heads.append(flatCard(top + Vec3{0, 0.01f, 0}, daisy ? 0.2f : 0.18f, rng.range(0.35f, 0.6f), a));
+      stems.append(limb(base, top, 0.014f, 0.011f, 6));
+      heads.append(flatCard(top + Vec3{0, 0.01f, 0}, daisy ? 0.24f : 0.22f, rng.range(0.3f, 0.5f), a));
     }
     p.add(own(p, "Stems", lime_, 0xffffff, AlphaMode::Mask), stems);
     p.add(own(p, "Leaves", grass_, 0xffffff, AlphaMode::Mask, {1, 1}, true), crossedCards(0.34f, 0.2f, 2));
@@ -190,6 +190,17 @@ class Nature {
     petals.a = {daisy ? 0.f : 0.5f, 0};
     petals.b = {daisy ? 0.5f : 1.f, 1};
     p.add(petals, heads);
+  }
+
+  // A flat heart-shaped leaf of width about 2r, its point at the origin, lying along +y.
+  static Mesh heart(float r) {
+    std::vector<Vec2> outline;
+    for (int i = 0; i < 20; ++i) {
+      float t = PI - 2 * PI * float(i) / 20;  // from the point, anticlockwise
+      float x = 16 * std::pow(std::sin(t), 3.f), y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
+      outline.push_back({x * r / 16, (y + 17) * r / 16});
+    }
+    return extrude(outline, r * 0.12f);
   }
 
   void groundCover() {
@@ -210,9 +221,8 @@ class Nature {
         Vec3 top{r * std::sin(a), h, r * std::cos(a)};
         leavesMesh.append(limb({top.x, 0, top.z}, top, 0.008f, 0.008f, 5));
         for (int k = 0; k < 3; ++k) {
-          float b = a + 2 * PI * float(k) / 3;
-          Mesh leaf = sphere(0.045f, 8);
-          leaf.scale(1, 0.22f, 1.2f).move(0, 0, 0.04f).rotateY(b).move(top);
+          Mesh leaf = heart(0.05f);
+          leaf.rotateX(-PI / 2 + 0.15f).rotateY(a + 2 * PI * float(k) / 3).move(top);
           leavesMesh.append(leaf);
         }
       }

@@ -395,7 +395,7 @@ Pose stride(float t, float period, float swing, float kneeBend, float armSwing, 
   }
   p.lean(lean, 0, 0.12f * s);
   p.turn[Head] = rotX(-lean * 0.4f);
-  p.hips = {0, -bob * 0.5f + bob * std::fabs(std::cos(w)) - bob * 0.5f, 0};
+  p.hips = {0, bob * (std::fabs(std::cos(w)) - 1), 0};  // highest as the legs pass each other
   p.turn[Hips] = rotY(-0.08f * s);
   return p;
 }
