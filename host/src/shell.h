@@ -55,8 +55,9 @@ class Shell {
   int run();
   void quit(int exit_code);
 
-  // For --smoke: the value of a script expression as text (nothing on error), and a PNG of the view.
-  void evaluate(const std::string& expression, std::function<void(std::optional<std::string>)> done);
+  // For --smoke: runs a function body in the page (it may await) and gives its return value as
+  // text, nothing on error; and a PNG of the view.
+  void evaluate(const std::string& body, std::function<void(std::optional<std::string>)> done);
   void snapshot(const std::string& png_path, std::function<void(std::string error)> done);
 
  private:

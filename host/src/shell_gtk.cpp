@@ -215,13 +215,14 @@ void Shell::quit(int exit_code) {
   gtk_main_quit();
 }
 
-void Shell::evaluate(const std::string& expression, std::function<void(std::optional<std::string>)> done) {
+void Shell::evaluate(const std::string& body, std::function<void(std::optional<std::string>)> done) {
   using Done = std::function<void(std::optional<std::string>)>;
-  webkit_web_view_evaluate_javascript(
-      impl_->view, expression.c_str(), -1, nullptr, nullptr, nullptr,
+  webkit_web_view_call_async_javascript_function(
+      impl_->view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer data) {
         auto done = release<Done>(data);
-        GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+        GObjectPtr<JSCValue> value(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
         (*done)(value ? std::optional(take_string(jsc_value_to_string(value.get()))) : std::nullopt);
       },
       hold(Done(std::move(done))));
