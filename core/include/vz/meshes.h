@@ -1,0 +1,47 @@
+// The valley's drawable geometry, built from a generated World: terrain, water, roads, firewall,
+// trench walls, bridges and the tunnel. Each piece is a set of flat arrays the page copies straight
+// into GPU buffers; the page only adds materials and textures, named by `material`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vz/world.h"
+
+namespace vz {
+
+// One drawable piece. Every vertex has a position, a normal and a texture coordinate; `color`
+// (linear RGB) and `detail` (how much grass texture shows) are filled only for the terrain.
+struct MeshData {
+  MeshData() = default;
+  MeshData(std::string name, std::string material, bool castShadow = false)
+      : name(std::move(name)), material(std::move(material)), castShadow(castShadow) {}
+
+  std::string name;
+  std::string material;
+  bool castShadow = false;
+  std::vector<float> position, normal, uv, color, detail;
+  std::vector<uint32_t> index;
+
+  size_t vertexCount() const { return position.size() / 3; }
+  size_t triangleCount() const { return index.size() / 3; }
+};
+
+// Every piece of the valley, in drawing order; pieces left empty (no markings, say) are omitted.
+std::vector<MeshData> worldMeshes(const World& w);
+
+// The pieces one by one, for the tests.
+MeshData terrainMesh(const World& w);
+MeshData streamMesh(const World& w);
+MeshData firewallMesh(const World& w);
+MeshData expressMesh(const World& w);
+std::vector<MeshData> roadMeshes(const World& w);
+MeshData trenchWallMesh(const World& w);
+std::vector<MeshData> structureMeshes(const World& w);
+
+// The height a road surface stands on at (x, z): the deck carrying `lane` there, else the terrain.
+double laneSurfaceY(const World& w, int lane, double x, double z);
+
+}  // namespace vz
