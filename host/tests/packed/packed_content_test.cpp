@@ -25,14 +25,14 @@ TEST(PackedContent, IsExactlyTheAssembledPage) {
   }
   std::set<std::string> keys;
   for (const PackedFile& file : packed::content) keys.emplace(file.path);
-  EXPECT_EQ(keys, files);
+  ASSERT_EQ(keys, files) << "the host was packed from another build/content; scripts/build.sh packs it again";
   EXPECT_TRUE(std::is_sorted(packed::content.begin(), packed::content.end(),
                              [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; }));
 
   for (const PackedFile& file : packed::content) {
     std::ifstream in(root / std::string(file.path.substr(1)), std::ios::binary);
     std::string expected{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(unpack(file), expected) << file.path;
+    EXPECT_TRUE(unpack(file) == expected) << file.path << " differs from build/content";
   }
   EXPECT_EQ(serve(packed::content, "vorna://app/").status, 200);
 }
