@@ -30,6 +30,7 @@ export class Game {
     this.core.useWorld(this.world);
     ui.progress(6, 6, 'Built Vizuzed Adiduz');
     this.addGround();
+    this.look.envMap();
     this.look.resize();
     this.view = new ZivorView(this.look.scene);
     ui.hideLoading();
@@ -57,16 +58,16 @@ export class Game {
   frame(elapsed, input) {
     this.core.setInput(input);
     this.core.frame(elapsed, performance.now());
-    this.draw();
+    this.draw(Math.min(elapsed, 0.05));
   }
 
   // One frame without a step (the automation steps on its own).
   render(dt) {
     this.core.render(dt, performance.now());
-    this.draw();
+    this.draw(dt);
   }
 
-  draw() {
+  draw(dt) {
     this.apply();
     const state = this.state;
     const body = this.core.body();
@@ -74,7 +75,7 @@ export class Game {
     else this.focus.set(0, 0, 0);
     this.view.setVisible(state !== 'menu');
     this.view.update(body);
-    this.look.update(this.core.camera(), this.focus);
+    this.look.update(this.core.camera(), this.focus, dt);
     if (state === 'play') ui.hud(this.core.hud());
     this.look.draw();
   }

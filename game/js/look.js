@@ -1,45 +1,159 @@
-// The scene's look: renderer, lens, fog, lights, graphics levels and sizing.
-// The sky dome, clouds, environment light and bloom come with the valley on screen.
-import * as THREE from 'three';
+// The scene's look: renderer, fog, lens, sky dome, environment light, sun and sky lights with a shadow
+// box that rides with the focus point, clouds, graphics levels, sizing and the per-frame look updates.
+import { THREE, mat } from './kit.js';
+import { Rng } from './rng.js';
+import { EffectComposer } from 'three/addons/postprocessing/EffectComposer.js';
+import { RenderPass } from 'three/addons/postprocessing/RenderPass.js';
+import { UnrealBloomPass } from 'three/addons/postprocessing/UnrealBloomPass.js';
+import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
 
 export const GFX = {
-  high: { dpr: 1.5, shadow: 4096 },
-  medium: { dpr: 1, shadow: 2048 },
-  low: { dpr: 0.75, shadow: 1024 },
+  high: { dpr: 1.5, shadow: 4096, bloom: true },
+  medium: { dpr: 1, shadow: 2048, bloom: false },
+  low: { dpr: 0.75, shadow: 1024, bloom: false },
 };
 
-const SUN_DIR = new THREE.Vector3(0.45, 0.85, 0.55).normalize();
+export const FOG = { color: '#eaf0ff', near: 170, far: 720 };
+export const SUN_DIR = new THREE.Vector3(0.45, 0.85, 0.55).normalize();
+const SHADOW_BOX = 110;
+const SUN_DISTANCE = 120;
+const ENV_INTENSITY = 0.7;
+const RIPPLE_DRIFT = new THREE.Vector2(0.012, 0.007); // water normal map offset per second
+
+const SKY_VERTEX = /* glsl */`
+varying vec3 vDir;
+void main() {
+  vDir = position;
+  gl_Position = (projectionMatrix * modelViewMatrix * vec4(position, 1.0)).xyww; // on the far plane
+}`;
+
+const SKY_FRAGMENT = /* glsl */`
+uniform vec3 top, mid, hor, sd, sc;
+varying vec3 vDir;
+void main() {
+  vec3 d = normalize(vDir);
+  vec3 c = mix(hor, mid, smoothstep(-0.03, 0.12, d.y));
+  c = mix(c, top, smoothstep(0.12, 0.6, d.y));
+  float s = max(dot(d, sd), 0.0);
+  c += sc * (0.35 * pow(s, 24.0) + 0.5 * pow(s, 400.0));
+  gl_FragColor = vec4(min(c, vec3(0.97)), 1.0);
+  #include <colorspace_fragment>
+}`;
+
+function skyMaterial() {
+  return new THREE.ShaderMaterial({
+    uniforms: {
+      top: { value: new THREE.Color('#5aa8ff') },
+      mid: { value: new THREE.Color('#a8d6ff') },
+      hor: { value: new THREE.Color('#fdf1e2') },
+      sd: { value: new THREE.Vector3(0.45, 0.55, -0.7).normalize() },
+      sc: { value: new THREE.Color('#fff6d8') },
+    },
+    vertexShader: SKY_VERTEX,
+    fragmentShader: SKY_FRAGMENT,
+    side: THREE.BackSide,
+    depthWrite: false,
+    toneMapped: false,
+  });
+}
+
+function makeSky() {
+  const sky = new THREE.Mesh(new THREE.SphereGeometry(1800, 48, 24), skyMaterial());
+  sky.name = 'sky';
+  sky.renderOrder = -10;
+  sky.frustumCulled = false;
+  return sky;
+}
+
+// 22 clouds from the fixed stream 77, the same sky over every world. Every puff is an instance of
+// one sphere, so the whole sky of clouds is a single draw.
+function makeClouds() {
+  const rng = new Rng(77);
+  const puffs = [];
+  const cloud = new THREE.Object3D();
+  const puff = new THREE.Object3D();
+  cloud.add(puff);
+  for (let c = 0; c < 22; c++) {
+    const n = 6 + rng.int(0, 3);
+    const size = rng.range(18, 34);
+    const shapes = [];
+    for (let i = 0; i < n; i++) {
+      const t = i / (n - 1) - 0.5;
+      const r = size * (0.22 + 0.2 * (1 - 1.6 * Math.abs(t))) * rng.range(0.8, 1.2);
+      const y = 0.25 * r + rng.range(0, 0.12 * size);
+      shapes.push({ r, x: t * 1.6 * size, y, z: rng.range(-0.25, 0.25) * size });
+    }
+    const a = rng.range(0, 6.28);
+    const d = rng.range(380, 900);
+    cloud.position.set(Math.cos(a) * d, rng.range(110, 220), Math.sin(a) * d);
+    cloud.lookAt(0, cloud.position.y, 0);
+    for (const { r, x, y, z } of shapes) {
+      puff.position.set(x, y, z);
+      puff.scale.set(r, 0.8 * r, r);
+      cloud.updateMatrixWorld(true);
+      puffs.push(puff.matrixWorld.clone());
+    }
+  }
+  const material = mat({ color: '#ffffff', rough: 1, emissive: '#dfe8ff', emissiveIntensity: 0.35, fog: false });
+  const clouds = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 20, 14), material, puffs.length);
+  puffs.forEach((m, i) => clouds.setMatrixAt(i, m));
+  clouds.computeBoundingSphere();
+  clouds.name = 'clouds';
+  return clouds;
+}
 
 export class Look {
   constructor(canvas, { test, shot }) {
     this.fixedSize = test && !shot;
     this.level = 'high';
-    this.renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: test });
+    this.composer = null;
+    // Set by the world when it is built: the firewall's shader material and the water's normal map.
+    this.firewall = null;
+    this.waterNormal = null;
+
+    this.renderer = new THREE.WebGLRenderer({
+      canvas, antialias: true, powerPreference: 'high-performance', preserveDrawingBuffer: test,
+    });
     this.renderer.toneMapping = THREE.NeutralToneMapping;
+    this.renderer.toneMappingExposure = 1;
+    this.renderer.outputColorSpace = THREE.SRGBColorSpace;
     this.renderer.shadowMap.enabled = true;
-    this.renderer.shadowMap.type = THREE.PCFSoftShadowMap;
+    this.renderer.shadowMap.type = THREE.PCFShadowMap;
+
     this.scene = new THREE.Scene();
-    this.scene.background = new THREE.Color('#a8d6ff');
-    this.scene.fog = new THREE.Fog('#eaf0ff', 170, 720);
+    this.scene.fog = new THREE.Fog(FOG.color, FOG.near, FOG.far);
     this.camera = new THREE.PerspectiveCamera(60, 16 / 9, 0.1, 2400);
 
+    this.sky = makeSky();
     this.sun = new THREE.DirectionalLight('#fff0d6', 2.3);
     this.sun.castShadow = true;
-    Object.assign(this.sun.shadow.camera, { left: -55, right: 55, top: 55, bottom: -55, near: 1, far: 260 });
-    this.sun.shadow.bias = -0.0004;
-    this.sun.shadow.normalBias = 0.04;
-    this.scene.add(this.sun, this.sun.target, new THREE.HemisphereLight('#d6e8ff', '#e9d6b8', 0.95));
+    const half = SHADOW_BOX / 2;
+    Object.assign(this.sun.shadow.camera, { left: -half, right: half, top: half, bottom: -half, near: 1, far: 260 });
+    Object.assign(this.sun.shadow, { bias: -0.0004, normalBias: 0.04, intensity: 0.5 });
+    this.hemi = new THREE.HemisphereLight('#d6e8ff', '#e9d6b8', 0.95);
+    this.clouds = makeClouds();
+    this.scene.add(this.sky, this.sun, this.sun.target, this.hemi, this.clouds);
   }
 
   applyGfx(level = this.level) {
     this.level = level;
     const g = GFX[level];
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, g.dpr));
-    if (this.sun.shadow.mapSize.x !== g.shadow) {
-      this.sun.shadow.mapSize.set(g.shadow, g.shadow);
-      this.sun.shadow.map?.dispose();
-      this.sun.shadow.map = null;
-    }
+    this.sun.shadow.mapSize.set(g.shadow, g.shadow);
+    this.sun.shadow.map?.dispose();
+    this.sun.shadow.map = null;
+    this.composer?.dispose();
+    this.composer = g.bloom ? this.bloomChain() : null;
+  }
+
+  bloomChain() {
+    const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
+    const target = new THREE.WebGLRenderTarget(size.x, size.y, { type: THREE.HalfFloatType, samples: 4 });
+    const composer = new EffectComposer(this.renderer, target);
+    composer.addPass(new RenderPass(this.scene, this.camera));
+    composer.addPass(new UnrealBloomPass(size, 0.2, 0.4, 0.94));
+    composer.addPass(new OutputPass());
+    return composer;
   }
 
   resize() {
@@ -50,17 +164,50 @@ export class Look {
     this.applyGfx();
   }
 
-  // The camera pose from the core: position xyz, target xyz, fov.
-  update(cam, focus) {
+  // The environment light: the sky over a grass-green floor, pre-filtered once.
+  envMap() {
+    const envScene = new THREE.Scene();
+    const dome = this.sky.material.clone();
+    dome.uniforms = this.sky.material.uniforms;
+    const floor = new THREE.Mesh(
+      new THREE.CircleGeometry(49, 32).rotateX(-Math.PI / 2),
+      new THREE.MeshBasicMaterial({ color: '#8fc46e', side: THREE.DoubleSide }),
+    );
+    floor.position.y = -3;
+    envScene.add(new THREE.Mesh(new THREE.SphereGeometry(50, 32, 16), dome), floor);
+    const pmrem = new THREE.PMREMGenerator(this.renderer);
+    this.scene.environment = pmrem.fromScene(envScene, 0.04).texture;
+    this.scene.environmentIntensity = ENV_INTENSITY;
+    pmrem.dispose();
+    envScene.traverse((o) => { if (o.isMesh) o.geometry.dispose(); });
+    dome.dispose();
+    floor.material.dispose();
+  }
+
+  // Shadow texel in metres at the level in force; the box centre snaps to it so edges do not crawl.
+  shadowTarget(focus, out) {
+    const snap = SHADOW_BOX / GFX[this.level].shadow;
+    return out.set(Math.round(focus.x / snap) * snap, focus.y, Math.round(focus.z / snap) * snap);
+  }
+
+  // Per frame: the camera pose from the core (position xyz, target xyz, fov), the focus point (the
+  // head, or the origin in the menu) and the frame time.
+  update(cam, focus, dt) {
     this.camera.position.set(cam[0], cam[1], cam[2]);
     this.camera.lookAt(cam[3], cam[4], cam[5]);
     if (this.camera.fov !== cam[6]) {
       this.camera.fov = cam[6];
       this.camera.updateProjectionMatrix();
     }
-    this.sun.target.position.copy(focus);
-    this.sun.position.copy(focus).addScaledVector(SUN_DIR, 120);
+    if (this.firewall) this.firewall.uniforms.t.value += dt;
+    this.waterNormal?.offset.addScaledVector(RIPPLE_DRIFT, dt);
+    const target = this.shadowTarget(focus, this.sun.target.position);
+    this.sun.position.copy(target).addScaledVector(SUN_DIR, SUN_DISTANCE);
+    this.sky.position.copy(this.camera.position);
   }
 
-  draw() { this.renderer.render(this.scene, this.camera); }
+  draw() {
+    if (this.composer) this.composer.render();
+    else this.renderer.render(this.scene, this.camera);
+  }
 }
