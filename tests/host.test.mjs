@@ -183,6 +183,14 @@ describe('host update flow', () => {
     assert.match(out, /CONSOLE WARN update check failed Error: The signature verification failed/);
   });
 
+  test('a failed download is reported with its status; the game goes on', async () => {
+    feed(200, offer('1.0.38'));
+    routes['/download/update.zip'] = (req, res) => { res.writeHead(404); res.end(); };
+    const out = await flowKeepsRunning();
+    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
+    assert.match(out, /update check failed Error: Download request failed with status: 404/);
+  });
+
   test('an installer the system cannot start fails with its error; the game goes on', async () => {
     feed(200, offer('1.0.38', ['windows-x86_64-nsis'], windowsExeSignature));
     download(windowsExe);
