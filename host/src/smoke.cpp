@@ -60,11 +60,13 @@ void watch_for_menu(Shell& shell, std::string png_path, Clock::time_point starte
     }
     if (state->asking || state->menu) return true;
     state->asking = true;
-    shell.evaluate("return document.body?.dataset.state ?? ''", [&shell, state, shoot](std::optional<std::string> s) {
+    shell.evaluate("return document.body?.dataset.state ?? ''", [&shell, started, state, shoot](std::optional<std::string> s) {
       state->asking = false;
       state->last = s.value_or("(no answer)");
       if (state->last != "menu") return;
       state->menu = true;
+      std::printf("smoke: menu state %lld ms after start\n", static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()));
       shell.evaluate(kDrawnTiming, shoot);
     });
     return true;
