@@ -195,8 +195,8 @@ class Nature {
   // A flat heart-shaped leaf of width about 2r, its point at the origin, lying along +y.
   static Mesh heart(float r) {
     std::vector<Vec2> outline;
-    for (int i = 0; i < 20; ++i) {
-      float t = PI - 2 * PI * float(i) / 20;  // from the point, anticlockwise
+    for (int i = 0; i < 12; ++i) {
+      float t = PI - 2 * PI * float(i) / 12;  // from the point, anticlockwise
       float x = 16 * std::pow(std::sin(t), 3.f), y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
       outline.push_back({x * r / 16, (y + 17) * r / 16});
     }
