@@ -144,8 +144,8 @@ class Casino {
       p.add(col(0x7a8294), keys);
       p.add(col(0x12151d), roundedBox({0.4f, 0.05f, 0.05f}, 0.02f, 1).move(0, 0.78f, 0.38f));
       p.add(col(0x12151d), roundedBox({0.12f, 0.03f, 0.05f}, 0.012f, 1).move(0.3f, 1.02f, 0.4f));
-      p.add(col(0xffffff), roundedBox({0.7f, 0.16f, 0.02f}, 0.02f, 1).move(0, 1.87f, 0.4f));
-      p.add(screen(ATM_SCREEN), quad(0.6f, 0.12f).move(0, 1.87f, 0.412f));
+      p.add(col(0xffffff), roundedBox({0.7f, 0.2f, 0.02f}, 0.02f, 1).move(0, 1.87f, 0.4f));
+      p.add(screen({40, 12, 176, 44}), quad(0.6f, 0.15f).move(0, 1.87f, 0.412f));  // the screen's "ATM" title
     }
     {
       Prop& p = lib.prop("ATM_03");
