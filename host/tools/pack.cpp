@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,8 +42,7 @@ std::string hex_digest(const std::string& bytes) {
   return sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
 }
 
-std::string compress(const std::string& bytes, const fs::path& cache) {
-  fs::path cached = cache / (hex_digest(bytes) + ".br");
+std::string compress(const std::string& bytes, const fs::path& cached) {
   if (fs::exists(cached)) return read_file(cached);
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
   std::size_t size = out.size();
@@ -107,12 +107,15 @@ int main(int argc, char** argv) {
     fs::create_directories(cache);
     auto files = collect({argv + 3, argv + argc});
 
+    std::set<fs::path> used;  // cache entries of this table; the rest are stale
     std::string blob;
     std::ostringstream index;
     std::size_t raw_total = 0;
     for (const auto& [url, file] : files) {
       std::string bytes = read_file(file);
-      std::string packed = compress(bytes, cache);
+      fs::path cached = cache / (hex_digest(bytes) + ".br");
+      used.insert(cached);
+      std::string packed = compress(bytes, cached);
       index << "    {" << c_string(url) << ", {blob + " << blob.size() << ", " << packed.size() << "}, "
             << bytes.size() << "},\n";
       raw_total += bytes.size();
@@ -130,6 +133,8 @@ int main(int argc, char** argv) {
         << "namespace vorna::packed {\nnamespace {\nconst unsigned char* const blob = " << symbol << ";\n"
         << "const PackedFile files[] = {\n" << index.str() << "};\n}  // namespace\n"
         << "extern const PackedTable " << name << "{files};\n}  // namespace vorna::packed\n";
+    for (const auto& entry : fs::directory_iterator(cache))
+      if (!used.contains(entry.path())) fs::remove(entry.path());
     write_if_changed(bin, blob);
     write_if_changed(out + ".cpp", cpp.str());
     std::printf("vorna-pack: %s: %zu files, %zu bytes, %zu packed\n", name.c_str(), files.size(), raw_total, blob.size());
