@@ -144,9 +144,11 @@ describe('host update flow', () => {
     return host.out;
   }
 
-  test('a feed answering 204 means no update, and the bridge refuses strangers', async () => {
+  test('a feed answering 204 means no update; the bridge refuses strangers; storage persists', async () => {
     feed(204);
     const out = await flowKeepsRunning();
+    // the page's storage outlives the process
+    assert.match(await flowKeepsRunning(), new RegExp(`E2E launch ${Number(/E2E launch (\d+)/.exec(out)[1]) + 1}`));
     assert.doesNotMatch(out, /banner|update check failed/);
     assert.match(out, /E2E bridge function/);
     assert.match(out, /E2E frame bridge undefined/);

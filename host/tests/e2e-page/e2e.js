@@ -15,6 +15,9 @@ const post = (handlers, method) =>
   handlers.vorna.postMessage(JSON.stringify({ token: 'guessed', method, params: {} }));
 
 document.body.dataset.state = 'loading';
+const launches = Number(localStorage.getItem('e2e.launches') ?? 0) + 1;
+localStorage.setItem('e2e.launches', String(launches));
+say(`launch ${launches}`);
 say(`bridge ${typeof globalThis.__VORNA__?.updater?.check}`);
 await expectRefused('call without the token', () => post(window.webkit.messageHandlers, 'updater.check'));
 await expectRefused('call of an unknown method', () => post(window.webkit.messageHandlers, 'fs.readFile'));
