@@ -6,6 +6,12 @@ import { readStored, writeStored } from './store.js';
 import { initAudio, setSound, setMusic, play, A } from './audio.js';
 import { ZivorView } from './snakeview.js';
 import * as ui from './ui.js';
+import { loadPropLib } from './kit.js';
+import { WorldView, propCatalog } from './world.js';
+import { loadVillains } from './villains.js';
+
+const PROP_LIBS = ['nature', 'city', 'casino', 'animals'];
+const BOOT_STEPS = PROP_LIBS.length + 2;  // the libraries, the regulators, the world
 
 export class Game {
   constructor(look, query) {
@@ -24,31 +30,40 @@ export class Game {
     const module = await loadCore();
     this.tables = JSON.parse(module.tables());
     this.core = new CoreSession(module, this.query, readStored());
+    await this.loadModels();
     this.world = new module.World(this.seed);
-    const problem = this.world.build(JSON.stringify({}));
+    const problem = this.world.build(JSON.stringify(propCatalog()));
     if (problem) throw new Error(problem);
     this.core.useWorld(this.world);
-    ui.progress(6, 6, 'Built Vizuzed Adiduz');
-    this.addGround();
+    this.resize();
+    this.worldView = new WorldView(this.look.scene, module, this.world);
+    this.look.firewall = this.worldView.firewallMat;
+    this.look.waterNormal = this.worldView.waterNormal;
+    ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap();
-    this.look.resize();
     this.view = new ZivorView(this.look.scene);
     ui.hideLoading();
     this.core.booted();
     this.apply();
   }
 
-  // Flat ground until the valley is built.
-  addGround() {
-    const ground = new THREE.Mesh(
-      new THREE.PlaneGeometry(576, 576).rotateX(-Math.PI / 2),
-      new THREE.MeshStandardMaterial({ color: '#5f9c4c', roughness: 0.95 }),
-    );
-    ground.receiveShadow = true;
-    this.look.scene.add(ground);
+  // The four prop libraries and the regulators load together; each reports as it finishes.
+  async loadModels() {
+    let done = 0;
+    const report = (what) => ui.progress(++done, BOOT_STEPS, what);
+    await Promise.all([
+      ...PROP_LIBS.map((name) => loadPropLib(name, `assets/props/${name}.glb`).then(() => report(`Loaded ${name}`))),
+      loadVillains().then(() => report('Loaded the regulators')),
+    ]);
+  }
+
+  resize() {
+    this.look.resize();
+    this.core?.setAspect(this.look.camera.aspect);
   }
 
   menu() { this.core.menu(); this.apply(); }
+  cycleView() { this.core.cycleView(); this.apply(); }
   start(opts) { this.core.start(opts, ui.menuChoices()); this.apply(); }
   togglePause() { this.core.togglePause(); this.apply(); }
   quit() { this.core.quit(); this.apply(); }
@@ -104,4 +119,5 @@ const EVENTS = {
   hint: () => ui.showHint(),
   over: (g, e) => ui.fillOver(e),
   fps: (g, e) => ui.setFps(e.text),
+  viewname: (g, e) => ui.setViewName(e.name),
 };

@@ -1,0 +1,282 @@
+// The valley on screen. The core computes every bulk mesh (terrain, water ribbons, roads, firewall,
+// trench walls, bridges, tunnel); this view copies them out of wasm memory once, dresses them in
+// materials and painted textures, adds the plaza, the lake and the puff trees, and draws every prop
+// kind the core placed as one instanced group, with the tall ones linked to their occluders.
+import { THREE, mat, mesh, props, instanceProp, setInstance, propSize, mergeGeometries } from './kit.js';
+import * as tex from './textures.js';
+
+const FIREWALL_FRAGMENT = `
+uniform float t;
+varying vec2 vUv;
+void main() {
+  vec2 g = vec2(160.0 * vUv.x, 6.0 * vUv.y - 0.6 * t);
+  vec2 f = abs(fract(g) - 0.5);
+  float line = smoothstep(0.46, 0.5, max(f.x, f.y));
+  float fade = 1.0 - smoothstep(0.0, 1.0, vUv.y);
+  vec3 colour = mix(vec3(1.0, 0.35, 0.2), vec3(1.0, 0.8, 0.25), vUv.y);
+  gl_FragColor = vec4(colour, (0.14 + 0.5 * line) * fade);
+  #include <tonemapping_fragment>
+  #include <colorspace_fragment>
+}`;
+const FIREWALL_VERTEX = `
+varying vec2 vUv;
+void main() {
+  vUv = uv;
+  gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+}`;
+
+function offset(material, units) {
+  material.polygonOffset = true;
+  material.polygonOffsetFactor = units;
+  material.polygonOffsetUnits = units;
+  return material;
+}
+
+// The terrain shows the grass texture only as far as each vertex's detail says:
+// colour = vertex colour × mix(1, grass, detail).
+function terrainMaterial() {
+  const m = mat({ map: tex.grassTex(), vertexColors: true, rough: 0.95 });
+  m.onBeforeCompile = (shader) => {
+    shader.vertexShader = shader.vertexShader
+      .replace('#include <common>', '#include <common>\nattribute float detail;\nvarying float vDetail;')
+      .replace('#include <uv_vertex>', '#include <uv_vertex>\nvDetail = detail;');
+    shader.fragmentShader = shader.fragmentShader
+      .replace('#include <common>', '#include <common>\nvarying float vDetail;')
+      .replace('#include <map_fragment>',
+        'diffuseColor *= mix(vec4(1.0), texture2D(map, vMapUv), vDetail);');
+  };
+  return m;
+}
+
+function waterMaterials(normalMap) {
+  const stream = mat({ color: '#45abcf', rough: 0.08, metal: 0.1, transparent: true, opacity: 0.86 });
+  Object.assign(stream, { envMapIntensity: 1.4, normalMap, normalScale: new THREE.Vector2(0.22, 0.22) });
+  const lake = stream.clone();
+  lake.color.set('#ffffff');
+  lake.opacity = 0.92;
+  lake.map = tex.lakeTex();
+  return { stream, lake };
+}
+
+function firewallMaterial() {
+  return new THREE.ShaderMaterial({
+    uniforms: { t: { value: 0 } },
+    vertexShader: FIREWALL_VERTEX,
+    fragmentShader: FIREWALL_FRAGMENT,
+    transparent: true,
+    depthWrite: false,
+    side: THREE.DoubleSide,
+  });
+}
+
+// Material name (from the core) -> material.
+function materials(normalMap, firewall) {
+  const water = waterMaterials(normalMap);
+  const tunnelGrass = tex.grassTex().clone();
+  tunnelGrass.repeat.set(1 / 7, 1 / 7);
+  const painted = (color) => offset(mat({ color, rough: 0.6, emissive: color, emissiveIntensity: 0.18 }), -4);
+  return {
+    terrain: terrainMaterial(),
+    stream: water.stream,
+    lake: water.lake,
+    firewall,
+    express: offset(mat({ map: tex.expressTex(), rough: 0.8 }), -2),
+    kerb: mat({ color: '#e6e1d6', rough: 0.75, side: THREE.DoubleSide }),
+    asphalt: offset(mat({ map: tex.asphaltTex(), rough: 0.82 }), -2),
+    path: offset(mat({ map: tex.pathTex(), rough: 0.95 }), -2),
+    white: painted('#f4f1e6'),
+    yellow: painted('#ffc93c'),
+    slab: mat({ color: '#ddd2bf', rough: 0.8 }),
+    tunnelSlab: mat({ color: '#f1e6d0', rough: 0.8 }),
+    fascia: mat({ color: '#3fb7c9', rough: 0.5 }),
+    railPost: mat({ color: '#ff7a59', rough: 0.5 }),
+    railCap: mat({ color: '#ffd166', rough: 0.32 }),
+    stone: mat({ color: '#e9c99a', rough: 0.85 }),
+    pier: mat({ color: '#e4dccb', rough: 0.85 }),
+    tunnelGrass: mat({ color: '#86c95f', map: tunnelGrass, rough: 0.95 }),
+    rib: mat({ color: '#d8ccb6', rough: 0.85 }),
+    mural: Object.assign(mat({ map: tex.muralAtlas(), rough: 0.7 }), { alphaTest: 0.5 }),
+    wall: mat({ map: tex.wallTex(), rough: 0.85, side: THREE.DoubleSide }),
+    sign: mat({ map: tex.signTex('TUNNEL', 3.4, 0.9), rough: 0.6, side: THREE.DoubleSide }),
+  };
+}
+
+// A geometry from the core's arrays, copied out of wasm memory (which may move when it grows).
+function geometryFrom(heap, m) {
+  const f32 = (address, size) => new Float32Array(heap, address, m.vertices * size).slice();
+  const g = new THREE.BufferGeometry();
+  g.setAttribute('position', new THREE.BufferAttribute(f32(m.position, 3), 3));
+  g.setAttribute('normal', new THREE.BufferAttribute(f32(m.normal, 3), 3));
+  g.setAttribute('uv', new THREE.BufferAttribute(f32(m.uv, 2), 2));
+  if (m.color) g.setAttribute('color', new THREE.BufferAttribute(f32(m.color, 3), 3));
+  if (m.detail) g.setAttribute('detail', new THREE.BufferAttribute(f32(m.detail, 1), 1));
+  g.setIndex(new THREE.BufferAttribute(new Uint32Array(heap, m.index, m.indices).slice(), 1));
+  g.computeBoundingSphere();
+  return g;
+}
+
+// Puff trees: a trunk and a canopy of five round spheres, darker underneath.
+const PUFF_COLOURS = [
+  ['#5fbf4f', '#8fdc63'], ['#4ea84a', '#7fcf5c'], ['#6cc458', '#a6e070'],
+  ['#3f9a4a', '#69bf5c'], ['#7fca52', '#c0e778'], ['#e98ab3', '#ffc1d8'],
+];
+const CANOPY = [[0, 3.1, 0, 1.35], [0.75, 2.75, 0.25, 0.95], [-0.7, 2.8, -0.2, 1.0], [0.15, 2.65, -0.8, 0.9],
+  [-0.2, 3.85, 0.15, 0.95]];
+
+function canopy(detail, seed, [dark, light]) {
+  const r = tex.scribble(seed);
+  const spheres = CANOPY.map(([x, y, z, radius]) => {
+    const g = new THREE.IcosahedronGeometry(radius * (0.9 + 0.2 * r()), detail);
+    g.deleteAttribute('uv');
+    const p = g.attributes.position;
+    for (let i = 0; i < p.count; i++) {
+      const n = new THREE.Vector3().fromBufferAttribute(p, i).normalize();
+      g.attributes.normal.setXYZ(i, n.x, n.y, n.z);
+    }
+    return g.translate(x, y, z);
+  });
+  const merged = mergeGeometries(spheres);
+  const p = merged.attributes.position;
+  const colours = new Float32Array(p.count * 3);
+  const c = new THREE.Color(), from = new THREE.Color(dark), to = new THREE.Color(light);
+  for (let i = 0; i < p.count; i++) {
+    const h = THREE.MathUtils.clamp((p.getY(i) - 1.9) / 2.8, 0, 1);
+    c.lerpColors(from, to, h * h * (3 - 2 * h)).toArray(colours, 3 * i);
+  }
+  merged.setAttribute('color', new THREE.BufferAttribute(colours, 3));
+  return merged;
+}
+
+export function makePuffTrees() {
+  const trunkMat = mat({ color: '#8a5a3a', rough: 0.9 });
+  const leafMat = mat({ vertexColors: true, rough: 0.85 });
+  const trunk = new THREE.CylinderGeometry(0.16, 0.3, 2.4, 10).translate(0, 1.2, 0);
+  for (const [library, detail] of [['puff', 2], ['puffFar', 1]]) {
+    props[library] = {};
+    PUFF_COLOURS.forEach((pair, vi) => {
+      const tree = new THREE.Group();
+      tree.name = `puff${vi}`;
+      tree.add(mesh(trunk, trunkMat), mesh(canopy(detail, 17 + 31 * vi, pair), leafMat));
+      props[library][tree.name] = tree;
+    });
+  }
+}
+
+// What the loaded libraries hold, for the core's World.build: {library: {prop: [x, y, z]}}.
+export function propCatalog() {
+  const out = {};
+  for (const [library, lib] of Object.entries(props)) {
+    if (library === 'puff' || library === 'puffFar') continue;
+    out[library] = {};
+    for (const [name, root] of Object.entries(lib)) out[library][name] = propSize(root).toArray();
+  }
+  return out;
+}
+
+function plaza({ y }) {
+  const group = new THREE.Group();
+  group.name = 'plaza';
+  const flat = (g, lift) => g.rotateX(-Math.PI / 2).translate(0, y + lift, 0);
+  group.add(mesh(flat(new THREE.CircleGeometry(31, 72), 0.07), mat({ map: tex.pavingTex(), rough: 0.85 }),
+    { cast: false }));
+  const rings = [[10.2, 11.0, '#e98a5a'], [21.5, 22.4, '#3fb7c9'], [29.2, 30.6, '#f2c94c']].map(([a, b, color]) => {
+    const g = flat(new THREE.RingGeometry(a, b, 96), 0.08);
+    const c = new THREE.Color(color);
+    g.setAttribute('color', new THREE.BufferAttribute(
+      Float32Array.from({ length: g.attributes.position.count * 3 }, (_, i) => [c.r, c.g, c.b][i % 3]), 3));
+    return g;
+  });
+  group.add(mesh(mergeGeometries(rings), offset(mat({ vertexColors: true, rough: 0.7 }), -1), { cast: false }));
+  const rim = mesh(new THREE.TorusGeometry(31, 0.16, 8, 96), mat({ color: '#9bd36a', rough: 0.75 }));
+  rim.rotation.x = Math.PI / 2;
+  rim.position.y = y + 0.1;
+  group.add(rim);
+  const logo = mesh(flat(new THREE.CircleGeometry(9, 64), 0.09).translate(14, 0, 14),
+    offset(mat({ map: tex.logoTex(), transparent: true, rough: 0.6 }), -2), { cast: false });
+  group.add(logo);
+  return group;
+}
+
+function lake(layout, material) {
+  const { lake: L, waterY } = layout;
+  const g = new THREE.CircleGeometry(1, 64).rotateX(-Math.PI / 2).scale(1.5 * L.rx, 1, 1.5 * L.rz);
+  const m = mesh(g.translate(L.x, waterY, L.z), material, { cast: false });
+  m.name = 'water:lake';
+  return m;
+}
+
+export class WorldView {
+  // module: the wasm core; world: its World, generated and built.
+  constructor(scene, module, world) {
+    const started = performance.now();
+    const core = new module.WorldMeshes(world);
+    const built = performance.now();
+    try {
+      this.layout = JSON.parse(core.layout());
+      this.root = new THREE.Group();
+      this.root.name = 'world';
+      makePuffTrees();
+      this.waterNormal = tex.waterNormalTex();
+      this.firewallMat = firewallMaterial();
+      this.materials = materials(this.waterNormal, this.firewallMat);
+      this.addMeshes(module.HEAPU8.buffer, JSON.parse(core.meshes()));
+      this.root.add(plaza(this.layout.plaza));
+      this.addProps(module.HEAPU8.buffer, JSON.parse(core.props()));
+      const issues = JSON.parse(core.issues());
+      if (issues.length) console.warn(`road network: ${issues.join('; ')}`);
+    } finally {
+      core.delete();
+    }
+    scene.add(this.root);
+    this.timing = { coreMs: built - started, pageMs: performance.now() - built };
+  }
+
+  // Pieces named "group:part" go into that group ("roads", "water", "structures"); the rest stand alone.
+  addMeshes(heap, list) {
+    const groups = {};
+    const groupFor = (key) => {
+      if (!groups[key]) {
+        groups[key] = new THREE.Group();
+        groups[key].name = key;
+        this.root.add(groups[key]);
+      }
+      return groups[key];
+    };
+    for (const m of list) {
+      const object = mesh(geometryFrom(heap, m), this.materials[m.material], { cast: m.cast, recv: true });
+      object.name = m.name;
+      if (m.material === 'firewall') object.renderOrder = 5;
+      const [key, part] = m.name.split(':');
+      (part ? groupFor(key) : this.root).add(object);
+    }
+    groupFor('water').add(lake(this.layout, this.materials.lake));
+  }
+
+  // One instanced group per prop kind the libraries hold; occluders point at their instances.
+  addProps(heap, { groups, placements, placementCount, occluders, occluderCount }) {
+    const all = new Float64Array(heap, placements, placementCount * 5).slice();
+    const links = new Int32Array(heap, occluders, occluderCount * 2).slice();
+    const drawn = groups.map((g) => {
+      const proto = props[g.library]?.[g.name];
+      if (!proto) return null;
+      const list = [];
+      for (let i = g.first; i < g.first + g.count; i++) {
+        list.push({ x: all[5 * i], y: all[5 * i + 1], z: all[5 * i + 2], ry: all[5 * i + 3], s: all[5 * i + 4] });
+      }
+      const group = instanceProp(proto, list);
+      group.name = `props:${g.name}`;
+      this.root.add(group);
+      return { group, list };
+    });
+    this.occluders = Array.from({ length: occluderCount }, (_, o) => {
+      const d = drawn[links[2 * o]];
+      return d ? { g: d.group, i: links[2 * o + 1], t: d.list[links[2 * o + 1]] } : null;
+    });
+  }
+
+  // Occluder o sinks to scale factor k (1 = full size); the core decides k.
+  fadeOccluder(o, k) {
+    const inst = this.occluders[o];
+    if (inst) setInstance(inst.g, inst.i, inst.t, k);
+  }
+}

@@ -1,0 +1,142 @@
+// The valley on screen: the world view built from the core's meshes, looked at from the places a
+// player knows. Each view is drawn with the page's own renderer and saved as build/shots/world-*.png.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { serve, launch, open, SHOTS } from './lib/browser.mjs';
+
+let server, browser, page;
+before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  server = await serve();
+  browser = await launch();
+  page = await open(browser, `${server.url}?test`);
+  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Places the camera at `eye` looking at `at` (x and z in metres; y given as metres above the ground,
+// or absolute with `abs`), draws one frame at the level given and returns it as PNG bytes.
+async function shot(name, { eye, at, level = 'high', fov = 60 }) {
+  const png = await page.evaluate(({ eye, at, level, fov }) => {
+    const { game } = window;
+    const { THREE } = window.__VN;
+    const terrain = game.worldView.root.getObjectByName('terrain');
+    const ray = new THREE.Raycaster();
+    const ground = (x, z) => {
+      ray.set(new THREE.Vector3(x, 200, z), new THREE.Vector3(0, -1, 0));
+      return ray.intersectObject(terrain)[0]?.point.y ?? 0;
+    };
+    const y = (p) => (p.abs ? p.y : ground(p.x, p.z) + p.y);
+    const e = [eye.x, y(eye), eye.z], a = [at.x, y(at), at.z];
+    if (game.look.level !== level) game.look.applyGfx(level);
+    game.look.update([...e, ...a, fov], new THREE.Vector3(...a), 0);
+    game.look.draw();
+    return game.look.renderer.domElement.toDataURL('image/png');
+  }, { eye, at, level, fov });
+  const bytes = Buffer.from(png.split(',')[1], 'base64');
+  writeFileSync(path.join(SHOTS, `world-${name}.png`), bytes);
+  return bytes;
+}
+
+test('the world view holds the valley, its structures and its props', async () => {
+  const info = await page.evaluate(() => {
+    const { root, timing } = window.game.worldView;
+    const names = root.children.map((c) => c.name);
+    const meshes = (name) => root.getObjectByName(name)?.children.map((c) => c.name) ?? [];
+    return { names, roads: meshes('roads'), structures: meshes('structures'), water: meshes('water'), timing };
+  });
+  for (const name of ['terrain', 'water', 'firewall', 'lane:express', 'roads', 'structures', 'trench-walls', 'plaza']) {
+    assert.ok(info.names.includes(name), `world has ${name}`);
+  }
+  assert.deepEqual(info.roads, ['roads:kerbs', 'roads:asphalt', 'roads:paths', 'roads:white', 'roads:yellow']);
+  assert.deepEqual(info.water, ['water:streams', 'water:lake']);
+  assert.ok(info.structures.includes('structures:pier') && info.structures.includes('structures:sign'));
+  for (const prop of ['props:Fountain_03', 'props:Palm_03', 'props:puff0', 'props:Spotlight_02', 'props:deer']) {
+    assert.ok(info.names.includes(prop), `world has ${prop}`);
+  }
+  assert.deepEqual(page.errors, []);
+  console.log(`world view: core meshes ${info.timing.coreMs.toFixed(0)} ms, page build ${info.timing.pageMs.toFixed(0)} ms`);
+});
+
+test('a hidden occluder sinks its instance and grows back', async () => {
+  const scales = await page.evaluate(() => {
+    const view = window.game.worldView;
+    const o = view.occluders.findIndex((x) => x);
+    const { g, i } = view.occluders[o];
+    const height = () => {
+      const m = new window.__VN.THREE.Matrix4();
+      g.instances[0].getMatrixAt(i, m);
+      return new window.__VN.THREE.Vector3().setFromMatrixScale(m).y;
+    };
+    const full = height();
+    view.fadeOccluder(o, 0);
+    const sunk = height();
+    view.fadeOccluder(o, 1);
+    return { full, sunk, back: height() };
+  });
+  assert.ok(scales.sunk < scales.full * 0.05, `sunk to ${scales.sunk} from ${scales.full}`);
+  assert.equal(scales.back.toFixed(6), scales.full.toFixed(6));
+});
+
+const VIEWS = {
+  plaza: { eye: { x: -34, y: 16, z: -40 }, at: { x: 0, y: 1, z: 0 } },
+  bridge: { eye: { x: -78, y: -1.5, z: 108 }, at: { x: -50, y: 0, z: 92 } },
+  tunnel: { eye: { x: -34, y: -1.5, z: 83 }, at: { x: 0, y: -2, z: 62 } },
+  lake: { eye: { x: -178, y: 22, z: 48 }, at: { x: -228, y: 0, z: 4 } },
+  city: { eye: { x: 185, y: 28, z: -180 }, at: { x: 240, y: 8, z: -240 } },
+  firewall: { eye: { x: 255, y: 6, z: 30 }, at: { x: 288, y: 4, z: 0 } },
+  forest: { eye: { x: 0, y: 30, z: 0 }, at: { x: 0, y: 0, z: 0 } },
+};
+
+test('every view of the valley draws without errors', async () => {
+  // The forest view looks at the densest stand of wood trees.
+  VIEWS.forest = await page.evaluate(() => {
+    const { THREE } = window.__VN;
+    const trees = [];
+    const m = new THREE.Matrix4(), p = new THREE.Vector3();
+    for (const g of window.game.worldView.root.children.filter((c) => /^props:(puff\d|CommonTree)/.test(c.name))) {
+      const im = g.instances[0];
+      for (let i = 0; i < im.count; i += 3) {
+        im.getMatrixAt(i, m);
+        p.setFromMatrixPosition(m);
+        if (Math.max(Math.abs(p.x), Math.abs(p.z)) < 270) trees.push(p.clone());
+      }
+    }
+    let best = trees[0], most = 0;
+    for (const t of trees) {
+      const n = trees.filter((u) => u.distanceTo(t) < 25).length;
+      if (n > most) [best, most] = [t, n];
+    }
+    return { eye: { x: best.x + 30, y: 14, z: best.z + 22 }, at: { x: best.x, y: 2, z: best.z } };
+  });
+  for (const [name, view] of Object.entries(VIEWS)) {
+    const png = await shot(name, view);
+    assert.ok(png.length > 50000, `${name} is a real picture (${png.length} bytes)`);
+  }
+  assert.deepEqual(page.errors, []);
+});
+
+test('draw calls and triangles of the world from the menu camera', async () => {
+  const figures = await page.evaluate(() => {
+    const { game } = window;
+    const out = {};
+    for (const level of ['high', 'medium', 'low']) {
+      game.look.applyGfx(level);
+      game.look.update([60, 40, 60, 0, 0, 0, 60], new window.__VN.THREE.Vector3(), 0);
+      const { info } = game.look.renderer;
+      info.autoReset = false;
+      info.reset();
+      game.look.draw();
+      out[level] = { calls: info.render.calls, triangles: info.render.triangles };
+      info.autoReset = true;
+    }
+    return out;
+  });
+  for (const [level, f] of Object.entries(figures)) console.log(`${level}: ${f.calls} draw calls, ${f.triangles} triangles`);
+  assert.ok(figures.high.calls > 0);
+});
