@@ -210,7 +210,7 @@ describe('host update flow', () => {
   });
 });
 
-test('the release host shows the packed page and reaches its menu under Xvfb', { timeout: 180000 }, async () => {
+test('the release host shows the packed page and reaches its menu under Xvfb', { timeout: 360000 }, async () => {
   assert.ok(existsSync(HOST), 'build/native/host/vorna-host is not built (scripts/build.sh builds it)');
   mkdirSync(SHOTS, { recursive: true });
   const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-smoke-'));

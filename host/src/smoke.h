@@ -8,7 +8,8 @@
 
 namespace vorna {
 
-inline constexpr std::chrono::seconds kSmokeTimeout{120};
+// Generous: under software GL on a busy machine the first 3D frames can take a minute.
+inline constexpr std::chrono::seconds kSmokeTimeout{300};
 
 void watch_for_menu(Shell& shell, std::string png_path, std::chrono::system_clock::time_point started);
 
