@@ -140,7 +140,15 @@ function adjustMaterial(m, library) {
   m.needsUpdate = true;
 }
 
-export async function loadPropLib(name, path) {
+// The tweaks change the loaded materials in place, so each library is prepared once per path.
+const libraries = new Map();
+
+export function loadPropLib(name, path) {
+  if (!libraries.has(path)) libraries.set(path, prepareLibrary(name, path));
+  return libraries.get(path);
+}
+
+async function prepareLibrary(name, path) {
   const { scene } = await loadGLB(path);
   const lib = {};
   for (const root of scene.children) {

@@ -1,0 +1,437 @@
+// The render kit and the scene look in a real browser: shapes and materials, cached loads, the prop
+// libraries with their name rule and material tweaks, instanced props, the sky, clouds, shadow box and
+// graphics levels; then the game page at each level, saved to build/shots/look-*.png with its figures.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { serve, launch, open, SHOTS } from './lib/browser.mjs';
+import { LIBRARIES } from './lib/props.mjs';
+import { Rng } from '../game/js/rng.js';
+
+// A bare page with the kit and a Look on its canvas, and a raw glTF loader to compare against.
+const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
+<script type="importmap">{"imports":{"three":"/vendor/three/build/three.module.js",
+"three/addons/":"/vendor/three/examples/jsm/"}}</script></head>
+<body style="margin:0"><canvas id="gl" style="position:fixed;inset:0;width:100%;height:100%"></canvas><script type="module">
+import * as kit from '/js/kit.js';
+import { Look, GFX, SUN_DIR } from '/js/look.js';
+import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+const query = new URLSearchParams(location.search);
+Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, raw: new GLTFLoader() });
+window.look = new Look(document.getElementById('gl'), { test: true, shot: query.has('shot') });
+window.ready = true;
+</script></body></html>`;
+
+let server, browser, page;
+before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  server = await serve(undefined, { '/look.html': (req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    res.end(PAGE);
+  } });
+  browser = await launch();
+  page = await harness();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function harness(query = '', options = {}) {
+  const p = await browser.newPage({ viewport: { width: 1280, height: 720 }, ...options });
+  p.errors = [];
+  p.on('pageerror', (e) => p.errors.push(String(e)));
+  await p.goto(server.url + 'look.html' + query);
+  await p.waitForFunction(() => window.ready === true);
+  return p;
+}
+
+test('the page stream repeats the core stream draw for draw', () => {
+  const r = new Rng(1);
+  assert.deepEqual([r.next(), r.next(), r.next()], [0.6270739405881613, 0.002735721180215478, 0.5274470399599522]);
+  // seeds that reduce to the same state
+  for (const [a, b] of [[0, 1], [-1, 4294967295], [2.9, 2], [2 ** 32 + 5, 5]]) {
+    assert.equal(new Rng(a).next(), new Rng(b).next(), `${a} ~ ${b}`);
+  }
+  const d = new Rng(9);
+  for (let i = 0; i < 1000; i++) assert.ok(d.int(6, 9) <= 9);
+});
+
+test('kit materials and shapes', async () => {
+  const got = await page.evaluate(() => {
+    const { mat, sphere, rbox, roundedDisc, mesh } = kit;
+    const rough = [{ spec: 0.5 }, { spec: 0.2 }, { spec: 0.51 }, { spec: 0.3 }, { rough: 0, spec: 1 }, {}]
+      .map((p) => mat(p).roughness);
+    const m = mat({ color: '#ff0000', metal: 0.4, fog: false, side: THREE.DoubleSide, transparent: true, opacity: 0.5 });
+    const size = (o) => new THREE.Box3().setFromObject(o).getSize(new THREE.Vector3()).toArray();
+    const disc = roundedDisc(2, 0.4);
+    const pts = disc.parameters.points.map((v) => [v.x, v.y]);
+    disc.computeBoundingBox();
+    const s16 = sphere(1, m, 1, 1, 1, 16), s32 = sphere(1, m, 2, 1, 1);
+    const plain = mesh(new THREE.BoxGeometry(), m, { cast: false });
+    return {
+      rough, kind: m.type, metal: m.metalness, fog: m.fog, side: m.side === THREE.DoubleSide,
+      red: m.color.getHexString(), alpha: [m.transparent, m.opacity],
+      rings: [s16.geometry.parameters.heightSegments, s32.geometry.parameters.heightSegments, s32.geometry.parameters.widthSegments],
+      shadows: [s16.castShadow, s16.receiveShadow, plain.castShadow, plain.receiveShadow],
+      sphere: [s32.geometry.parameters.radius, ...s32.scale.toArray()], boxSize: size(rbox(2, 3, 4, 0.3, m)),
+      disc: { n: pts.length, first: pts[0], last: pts.at(-1), band: [pts[7], pts[8]], size: disc.boundingBox.getSize(new THREE.Vector3()).toArray() },
+    };
+  });
+  assert.deepEqual(got.rough, [0.5, 0.75, 0.32, 0.5, 0, 0.75]);
+  assert.deepEqual([got.kind, got.metal, got.fog, got.side, got.red, got.alpha], ['MeshStandardMaterial', 0.4, false, true, 'ff0000', [true, 0.5]]);
+  assert.deepEqual(got.rings, [12, 21, 32]);
+  assert.deepEqual(got.shadows, [true, true, false, true]);
+  assert.deepEqual(got.sphere, [1, 2, 1, 1]);
+  assert.deepEqual(got.boxSize.map((v) => +v.toFixed(6)), [2, 3, 4]);
+  // rounded disc R 2, T 0.4, e 0.18: cy 0.02; the straight rim band runs from -cy to cy at radius R
+  const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 1e-6); // float32 positions
+  assert.equal(got.disc.n, 16);
+  assert.ok(near(got.disc.first, [0, -0.2]) && near(got.disc.last, [0, 0.2]));
+  assert.ok(near(got.disc.band[0], [2, -0.02]) && near(got.disc.band[1], [2, 0.02]), JSON.stringify(got.disc.band));
+  assert.ok(near(got.disc.size, [4, 0.4, 4]), String(got.disc.size));
+});
+
+test('painted textures and the one shared glow', async () => {
+  const got = await page.evaluate(() => {
+    const { canvasTex, glowTexture, glowSprite } = kit;
+    const tex = canvasTex(64, 32, (g, w, h) => { g.fillStyle = '#f00'; g.fillRect(0, 0, w, h); });
+    const glow = glowTexture();
+    const alpha = (x, y) => glow.image.getContext('2d').getImageData(x, y, 1, 1).data[3];
+    const sprite = glowSprite('#00ff00', 3, 0.4);
+    const sm = sprite.material;
+    return {
+      tex: [tex.image.width, tex.image.height, tex.colorSpace, tex.anisotropy],
+      glow: [glow === glowTexture(), glow.image.width, alpha(64, 64), alpha(80, 64), alpha(0, 0)],
+      sprite: [sm.map === glow, sm.color.getHexString(), sm.opacity, sm.blending === THREE.AdditiveBlending,
+        sm.transparent, sm.depthWrite, sm.fog, sprite.scale.x, sprite.scale.y],
+    };
+  });
+  assert.deepEqual(got.tex, [64, 32, 'srgb', 8]);
+  const [shared, width, centre, quarter, corner] = got.glow;
+  assert.deepEqual([shared, width, corner], [true, 128, 0]);
+  assert.ok(centre > 245, `opaque at the centre, got ${centre}`);
+  assert.ok(Math.abs(quarter - 128) <= 3, `half opacity a quarter of the way out, got ${quarter}`);
+  assert.deepEqual(got.sprite, [true, '00ff00', 0.4, true, true, false, false, 3, 3]);
+});
+
+test('glTF loads are cached, failures included', async () => {
+  const got = await page.evaluate(async () => {
+    const a = kit.loadGLB('/assets/props/animals.glb'), b = kit.loadGLB('/assets/props/animals.glb');
+    const [ra, rb] = await Promise.all([a, b]);
+    const missing = kit.loadGLB('/assets/props/missing.glb');
+    const fail = (p) => p.then(() => 'loaded', (e) => 'failed');
+    return { same: a === b && ra === rb, roots: ra.scene.children.length, clips: Array.isArray(ra.animations),
+      missing: [await fail(missing), await fail(kit.loadGLB('/assets/props/missing.glb')), missing === kit.loadGLB('/assets/props/missing.glb')] };
+  });
+  assert.deepEqual(got, { same: true, roots: 7, clips: true, missing: ['failed', 'failed', true] });
+});
+
+test('prop names drop the duplicate suffix, with or without the dot', async () => {
+  const cases = [
+    // [name as stored in the file, prop name]
+    ['CommonTree_1.001', 'CommonTree_1'], ['road_001.001', 'road_001'], ['Van.006', 'Van'], ['deer.001', 'deer'],
+    ['chicken', 'chicken'], ['traffic_light_001', 'traffic_light_001'],
+  ];
+  const dotless = [
+    // [name with the dot already removed by the reader, prop name]
+    ['CommonTree_1001', 'CommonTree_1'], ['road_001001', 'road_001'], ['Van006', 'Van'], ['deer001', 'deer'],
+    ['chicken', 'chicken'], ['road_001', 'road_001'], ['traffic_light_001', 'traffic_light_001'], ['Car_06', 'Car_06'],
+    ['Set_B_Tiles_01', 'Set_B_Tiles_01'],
+  ];
+  const got = await page.evaluate(([stored, bare]) => [
+    stored.map(([n]) => kit.propName({ userData: { name: n }, name: n.replaceAll('.', '') })),
+    bare.map(([n]) => kit.propName({ userData: {}, name: n })),
+  ], [cases, dotless]);
+  assert.deepEqual(got, [cases.map((c) => c[1]), dotless.map((c) => c[1])]);
+});
+
+test('prop libraries: names, shadows, filtering and the per-library material tweaks', async () => {
+  const got = await page.evaluate(async (names) => {
+    const out = {};
+    for (const lib of Object.keys(names)) {
+      const url = `/assets/props/${lib}.glb`;
+      const props = await kit.loadPropLib(lib, url);
+      // A fresh, untouched load to compare with, walked in the same order.
+      const authored = (await raw.loadAsync(url)).scene;
+      const pairs = [], uses = new Map();
+      const meshes = (root) => { const list = []; root.traverse((o) => o.isMesh && list.push(o)); return list; };
+      const tweaked = Object.values(props).flatMap(meshes);
+      authored.children.flatMap(meshes).forEach((m, i) => {
+        [m.material].flat().forEach((a, j) => {
+          uses.set(a, (uses.get(a) ?? 0) + 1);
+          pairs.push([a, [tweaked[i].material].flat()[j]]);
+        });
+      });
+      const problems = [];
+      const seen = new Set();
+      for (const [a, t] of pairs) {
+        if (seen.has(t)) continue;
+        seen.add(t);
+        const where = `${lib}/${a.name}`;
+        if (t.map && t.map.anisotropy !== 8) problems.push(`${where} anisotropy`);
+        const opaque = a.transparent && a.opacity > 0.98;
+        if (t.transparent !== (a.transparent && !opaque)) problems.push(`${where} blending`);
+        const sum = a.emissive.r + a.emissive.g + a.emissive.b;
+        if (lib === 'city') {
+          const want = sum > 0.05 ? a.emissiveIntensity * 0.35 ** uses.get(a) : a.emissiveIntensity;
+          if (Math.abs(t.emissiveIntensity - want) > 1e-9) problems.push(`${where} glow ${t.emissiveIntensity} not ${want}`);
+        }
+        if (lib === 'nature') {
+          const bright = a.color.clone().multiplyScalar(1.12);
+          if (!t.color.equals(bright)) problems.push(`${where} colour`);
+          const glow = t.map ? t.emissiveMap === t.map && t.emissive.getHex() === 0xffffff && t.emissiveIntensity === 0.16
+            : t.emissive.equals(bright.multiplyScalar(0.16)) && t.emissiveIntensity === 1;
+          if (!glow) problems.push(`${where} self-lit copy`);
+        }
+      }
+      out[lib] = {
+        names: Object.keys(props).sort(), registered: kit.props[lib] === props, problems,
+        placed: Object.values(props).every((r) => r.position.length() === 0 && r.quaternion.w === 1 && r.scale.x === 1),
+        shadows: tweaked.every((m) => m.castShadow && m.receiveShadow),
+        blended: [...seen].filter((m) => m.transparent).map((m) => m.opacity),
+        dimmed: [...seen].filter((m) => lib === 'city' && m.emissiveIntensity < 1).length,
+      };
+    }
+    return out;
+  }, LIBRARIES);
+  for (const [lib, names] of Object.entries(LIBRARIES)) {
+    const g = got[lib];
+    assert.deepEqual(g.names, [...names].sort(), lib);
+    assert.deepEqual([g.registered, g.placed, g.shadows], [true, true, true], lib);
+    assert.deepEqual(g.problems, [], lib);
+    assert.ok(g.blended.every((o) => o <= 0.98), `${lib}: blended materials left ${g.blended}`);
+  }
+  assert.ok(got.city.blended.includes(0.5), 'the city glass keeps blending');
+  assert.ok(got.city.dimmed > 0, 'some city lights are dimmed');
+});
+
+test('instanced props: one instanced mesh per prototype mesh, placed and sunk', async () => {
+  const got = await page.evaluate(async () => {
+    const lib = await kit.loadPropLib('city', '/assets/props/city.glb');
+    // the prop with the most meshes, so that nested poses matter
+    const count = (r) => { let n = 0; r.traverse((o) => { n += o.isMesh ? 1 : 0; }); return n; };
+    const [name, proto] = Object.entries(lib).sort((a, b) => count(b[1]) - count(a[1]))[0];
+    const p = { x: 10, y: 2, z: -5, ry: 0.7, s: 1.5, sy: 1.2, tag: 'mine' };
+    const group = kit.instanceProp(proto, [p, { x: 40, y: 0, z: 0 }]);
+    const box = (o) => { o.updateMatrixWorld(true); return new THREE.Box3().setFromObject(o); };
+    const copy = proto.clone();
+    copy.position.set(p.x, p.y, p.z);
+    copy.rotation.y = p.ry;
+    copy.scale.set(p.s, p.s * p.sy, p.s);
+    // instance 0 alone, to compare with the copy placed the same way
+    const only = (g, i) => {
+      const c = g.clone();
+      c.children.forEach((im, k) => {
+        const m = new THREE.Matrix4();
+        g.instances[k].getMatrixAt(i, m);
+        im.instanceMatrix = im.instanceMatrix.clone();
+        im.count = 1;
+        im.setMatrixAt(0, m);
+        im.boundingBox = null;
+      });
+      return box(c);
+    };
+    const placed = only(group, 0), expected = box(copy);
+    const flat = { x: 0, y: 3, z: 0 };
+    const sunk = kit.instanceProp(proto, [flat]);
+    const full = only(sunk, 0).getSize(new THREE.Vector3());
+    kit.setInstance(sunk, 0, flat, 0);
+    const low = only(sunk, 0);
+    kit.setInstance(sunk, 0, flat, 1);
+    const back = only(sunk, 0).getSize(new THREE.Vector3());
+    const empty = kit.instanceProp(proto, []);
+    return {
+      name, meshes: count(proto), instances: group.instances.length, children: group.children.length,
+      counts: group.instances.map((im) => im.count),
+      shared: group.instances.every((im, k) => { const src = []; proto.traverse((o) => o.isMesh && src.push(o)); return im.geometry === src[k].geometry && im.material === src[k].material; }),
+      shadows: group.instances.every((im) => im.castShadow && im.receiveShadow),
+      noShadow: kit.instanceProp(proto, [p], { cast: false }).instances.every((im) => !im.castShadow && im.receiveShadow),
+      spheres: group.instances.every((im) => im.boundingSphere && im.boundingSphere.radius > 0),
+      placed: [placed.min.toArray(), placed.max.toArray()], expected: [expected.min.toArray(), expected.max.toArray()],
+      size: kit.propSize(proto).toArray(), full: full.toArray(), low: low.getSize(new THREE.Vector3()).toArray(),
+      lowBase: low.min.y, back: back.toArray(), empty: empty.instances.map((im) => im.count),
+    };
+  });
+  assert.ok(got.meshes > 1, `${got.name} has several meshes`);
+  assert.deepEqual([got.instances, got.children], [got.meshes, got.meshes]);
+  assert.ok(got.counts.every((c) => c === 2));
+  assert.deepEqual([got.shared, got.shadows, got.noShadow, got.spheres], [true, true, true, true]);
+  const close = (a, b, eps = 1e-4) => a.flat().every((v, i) => Math.abs(v - b.flat()[i]) < eps);
+  assert.ok(close(got.placed, got.expected), `${JSON.stringify(got.placed)} vs ${JSON.stringify(got.expected)}`);
+  assert.ok(close(got.full, got.size), 'at k = 1 the prop has its own size');
+  assert.ok(close(got.low, [got.size[0] * 0.25, got.size[1] * 0.02, got.size[2] * 0.25]), `sunk to ${got.low}`);
+  assert.ok(Math.abs(got.lowBase - 3) < 1e-4, 'a sunk prop stays on its placement');
+  assert.ok(close(got.back, got.size), 'k = 1 restores it');
+  assert.ok(got.empty.length === got.meshes && got.empty.every((c) => c === 0));
+});
+
+test('the sky, the clouds and the environment light', async () => {
+  const got = await page.evaluate(() => {
+    const { sky, clouds, scene } = look;
+    const m = sky.material;
+    const hex = (k) => m.uniforms[k].value.getHexString();
+    const puffs = [];
+    const p = new THREE.Vector3(), q = new THREE.Quaternion(), s = new THREE.Vector3(), mat4 = new THREE.Matrix4();
+    for (let i = 0; i < clouds.count; i++) {
+      clouds.getMatrixAt(i, mat4);
+      mat4.decompose(p, q, s);
+      puffs.push([Math.hypot(p.x, p.z), p.y, s.y / s.x]);
+    }
+    look.envMap();
+    return {
+      sky: [sky.name, sky.renderOrder, sky.frustumCulled, m.depthWrite, m.side === THREE.BackSide, m.fog, m.toneMapped,
+        sky.geometry.parameters.radius, sky.geometry.parameters.widthSegments, sky.geometry.parameters.heightSegments],
+      colours: ['top', 'mid', 'hor', 'sc'].map(hex),
+      clouds: [clouds.count, clouds.material.fog, clouds.castShadow, clouds.receiveShadow, clouds.material.roughness,
+        clouds.material.emissive.getHexString(), clouds.material.emissiveIntensity],
+      puffs,
+      env: [scene.environment?.isTexture, scene.environmentIntensity],
+      fog: [scene.fog.color.getHexString(), scene.fog.near, scene.fog.far],
+      lens: [look.camera.fov, look.camera.near, look.camera.far],
+      renderer: [look.renderer.toneMapping === THREE.NeutralToneMapping, look.renderer.toneMappingExposure,
+        look.renderer.outputColorSpace, look.renderer.shadowMap.type === THREE.PCFShadowMap],
+      sun: [look.sun.intensity, look.sun.color.getHexString(), look.sun.shadow.intensity,
+        look.sun.shadow.bias, look.sun.shadow.normalBias, look.sun.shadow.camera.right, look.sun.shadow.camera.far],
+    };
+  });
+  assert.deepEqual(got.sky, ['sky', -10, false, false, true, false, false, 1800, 48, 24]);
+  assert.deepEqual(got.colours, ['5aa8ff', 'a8d6ff', 'fdf1e2', 'fff6d8']);
+  const [n, ...cloudLook] = got.clouds;
+  assert.ok(n >= 22 * 6 && n <= 22 * 9, `${n} puffs`);
+  assert.deepEqual(cloudLook, [false, false, false, 1, 'dfe8ff', 0.35]);
+  for (const [d, y, flat] of got.puffs) {
+    // a cloud stands 380..900 m out and 110..220 m up; its puffs spread at most 34 m round it
+    assert.ok(d > 380 - 40 && d < 900 + 40 && y > 110 && y < 220 + 40 && Math.abs(flat - 0.8) < 1e-6, `${d} ${y} ${flat}`);
+  }
+  assert.deepEqual(got.env, [true, 0.7]);
+  assert.deepEqual(got.fog, ['eaf0ff', 170, 720]);
+  assert.deepEqual(got.lens, [60, 0.1, 2400]);
+  assert.deepEqual(got.renderer, [true, 1, 'srgb', true]);
+  assert.deepEqual(got.sun, [2.3, 'fff0d6', 0.5, -0.0004, 0.04, 55, 260]);
+});
+
+test('graphics levels: pixel ratio, shadow map and the bloom chain', async () => {
+  const p = await harness('', { deviceScaleFactor: 2 });
+  const got = await p.evaluate(() => {
+    look.resize();
+    return ['high', 'medium', 'low', 'high'].map((level) => {
+      look.sun.shadow.map = new THREE.WebGLRenderTarget(8, 8); // the map the last frame drew
+      look.applyGfx(level);
+      const c = look.composer;
+      const bloom = c?.passes.find((q) => q.constructor.name === 'UnrealBloomPass');
+      const size = look.renderer.getDrawingBufferSize(new THREE.Vector2());
+      return {
+        level, ratio: look.renderer.getPixelRatio(), shadow: look.sun.shadow.mapSize.toArray(), released: look.sun.shadow.map === null,
+        passes: c ? c.passes.map((q) => q.constructor.name) : null,
+        bloom: bloom ? [bloom.strength, bloom.radius, bloom.threshold, bloom.resolution.x === size.x] : null,
+        target: c ? [c.renderTarget1.texture.type === THREE.HalfFloatType, c.renderTarget1.samples, c.renderTarget1.width === size.x] : null,
+      };
+    });
+  });
+  const chain = ['RenderPass', 'UnrealBloomPass', 'OutputPass'];
+  assert.deepEqual(got, [
+    { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, 4, true] },
+    { level: 'medium', ratio: 1, shadow: [2048, 2048], released: true, passes: null, bloom: null, target: null },
+    { level: 'low', ratio: 0.75, shadow: [1024, 1024], released: true, passes: null, bloom: null, target: null },
+    { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, 4, true] },
+  ]);
+  assert.deepEqual(p.errors, []);
+  await p.close();
+});
+
+test('sizing: fixed 1280 x 720 in scripted mode, the window otherwise', async () => {
+  const sizes = [];
+  for (const query of ['', '?shot']) {
+    const p = await harness(query, { viewport: { width: 900, height: 500 } });
+    sizes.push(await p.evaluate(() => {
+      look.applyGfx('medium');
+      look.resize();
+      const c = look.renderer.domElement;
+      return [c.width, c.height, +look.camera.aspect.toFixed(4), c.style.width];
+    }));
+    await p.close();
+  }
+  assert.deepEqual(sizes, [[1280, 720, 1.7778, '100%'], [900, 500, 1.8, '900px']]);
+});
+
+test('per frame: the shadow box snaps to whole texels round the focus; sky, firewall and ripples follow', async () => {
+  const got = await page.evaluate(() => {
+    const focus = new THREE.Vector3(0.03, 1.5, -0.03);
+    const cam = [5, 6, 7, 0, 0, 0, 55];
+    look.firewall = { uniforms: { t: { value: 1 } } };
+    look.waterNormal = new THREE.Texture();
+    const out = {};
+    for (const level of ['high', 'medium', 'low']) {
+      look.level = level;
+      look.update(cam, focus, 0.5);
+      const t = look.sun.target.position;
+      const sunOff = look.sun.position.clone().sub(t).divideScalar(120);
+      out[level] = [t.x, t.y, t.z, sunOff.distanceTo(SUN_DIR) < 1e-9];
+    }
+    look.update(cam, new THREE.Vector3(), 0.5);
+    out.menu = look.sun.target.position.toArray();
+    out.sky = look.sky.position.toArray();
+    out.fov = look.camera.fov;
+    out.t = look.firewall.uniforms.t.value;
+    out.ripple = look.waterNormal.offset.toArray();
+    look.firewall = look.waterNormal = null;
+    return out;
+  });
+  assert.deepEqual(got.high, [0.02685546875, 1.5, -0.02685546875, true]);
+  assert.deepEqual(got.medium, [0.0537109375, 1.5, -0.0537109375, true]);
+  assert.deepEqual(got.low, [0, 1.5, -0, true]);
+  assert.deepEqual(got.menu, [0, 0, 0]);
+  assert.deepEqual([got.sky, got.fov, got.t], [[5, 6, 7], 55, 3]);
+  assert.ok(Math.abs(got.ripple[0] - 0.024) < 1e-12 && Math.abs(got.ripple[1] - 0.014) < 1e-12, String(got.ripple));
+});
+
+// A small valley of kit shapes and instanced props under the look, at each level: a still to look at
+// (sky gradient, clouds, fog, soft shadows, no glaring bloom) and the figures of one whole frame.
+test('a still of the look at each graphics level', async (t) => {
+  const p = await harness();
+  await p.evaluate(async () => {
+    const { mat, mesh, rbox, sphere, roundedDisc, glowSprite, instanceProp, loadPropLib } = kit;
+    const { scene } = look;
+    scene.add(mesh(new THREE.PlaneGeometry(1400, 1400).rotateX(-Math.PI / 2), mat({ color: '#7fb85a' }), { cast: false }));
+    const nature = await loadPropLib('nature', '/assets/props/nature.glb');
+    const spots = (n, ring) => Array.from({ length: n }, (_, i) => {
+      const a = i * 2.399, d = ring + (i % 7) * 9;
+      return { x: Math.sin(a) * d, y: 0, z: -Math.abs(Math.cos(a) * d) + 10, ry: i, s: 0.8 + (i % 5) * 0.1 };
+    });
+    scene.add(instanceProp(nature.CommonTree_1, spots(60, 20)), instanceProp(nature.Pine_2, spots(80, 120)),
+      instanceProp(nature.Rock_Medium_1, spots(12, 12)));
+    const box = rbox(3, 3, 3, 0.4, mat({ color: '#e0584a', spec: 0.6 }));
+    box.position.set(-4, 1.5, 8);
+    const ball = sphere(1.4, mat({ color: '#ffd23f', metal: 0.6, rough: 0.3 }), 1, 1, 1);
+    ball.position.set(3, 1.4, 10);
+    const coin = mesh(roundedDisc(1, 0.2), mat({ color: '#f7931a', emissive: '#f7931a', emissiveIntensity: 0.3, spec: 0.8 }));
+    coin.rotation.x = Math.PI / 2;
+    coin.position.set(0, 2.2, 14);
+    const glow = glowSprite('#ffd36b', 4);
+    glow.position.copy(coin.position);
+    scene.add(box, ball, coin, glow);
+    look.envMap();
+    look.resize();
+  });
+  for (const level of ['high', 'medium', 'low']) {
+    const f = await p.evaluate((lv) => {
+      const { info } = look.renderer;
+      look.applyGfx(lv);
+      look.update([0, 7, 32, 0, 12, -120, 60], new THREE.Vector3(), 1 / 60);
+      look.draw(); // compiles what the level needs
+      info.autoReset = false;
+      info.reset();
+      const t0 = performance.now();
+      look.draw();
+      const ms = performance.now() - t0;
+      info.autoReset = true;
+      return { calls: info.render.calls, triangles: info.render.triangles, ms };
+    }, level);
+    t.diagnostic(`${level}: ${f.calls} draw calls, ${f.triangles} triangles, ${f.ms.toFixed(1)} ms to issue the frame`);
+    await p.screenshot({ path: path.join(SHOTS, `look-${level}.png`), timeout: 120000 });
+  }
+  assert.deepEqual(p.errors, []);
+  await p.close();
+});
