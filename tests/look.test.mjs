@@ -325,7 +325,7 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
       return {
         level, ratio: look.renderer.getPixelRatio(), shadow: look.sun.shadow.mapSize.toArray(), released: look.sun.shadow.map === null,
         passes: c ? c.passes.map((q) => q.constructor.name) : null,
-        bloom: bloom ? [bloom.strength, bloom.radius, bloom.threshold, bloom.resolution.x === size.x] : null,
+        bloom: bloom ? [bloom.strength, bloom.radius, bloom.threshold, bloom.renderTargetBright.width === size.x / 2] : null,
         target: c ? [c.renderTarget1.texture.type === THREE.HalfFloatType, c.renderTarget1.samples, c.renderTarget1.width === size.x] : null,
       };
     });

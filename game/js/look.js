@@ -142,18 +142,26 @@ export class Look {
     this.sun.shadow.mapSize.set(g.shadow, g.shadow);
     this.sun.shadow.map?.dispose();
     this.sun.shadow.map = null;
-    this.composer?.dispose();
-    this.composer = g.bloom ? this.bloomChain() : null;
+    this.dropBloom();
+    if (g.bloom) this.composer = this.bloomChain();
   }
 
   bloomChain() {
     const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
     const target = new THREE.WebGLRenderTarget(size.x, size.y, { type: THREE.HalfFloatType, samples: 4 });
     const composer = new EffectComposer(this.renderer, target);
+    composer.setPixelRatio(1); // the target is already in drawing-buffer pixels
     composer.addPass(new RenderPass(this.scene, this.camera));
     composer.addPass(new UnrealBloomPass(size, 0.2, 0.4, 0.94));
     composer.addPass(new OutputPass());
     return composer;
+  }
+
+  dropBloom() {
+    if (!this.composer) return;
+    for (const pass of this.composer.passes) pass.dispose();
+    this.composer.dispose();
+    this.composer = null;
   }
 
   resize() {
