@@ -13,6 +13,8 @@ before(async () => {
   browser = await launch();
   page = await open(browser, `${server.url}?test`);
   await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
+  // The test owns the renderer from here: the page's own frame loop stops at its next request.
+  await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
 });
 after(async () => {
   await browser?.close();
@@ -85,8 +87,8 @@ test('a hidden occluder sinks its instance and grows back', async () => {
 
 const VIEWS = {
   plaza: { eye: { x: -34, y: 16, z: -40 }, at: { x: 0, y: 1, z: 0 } },
-  bridge: { eye: { x: -78, y: -1.5, z: 108 }, at: { x: -50, y: 0, z: 92 } },
-  tunnel: { eye: { x: -34, y: -1.5, z: 83 }, at: { x: 0, y: -2, z: 62 } },
+  bridge: { eye: { x: -80, y: 2.5, z: 110 }, at: { x: -50, y: 4, z: 92 } },
+  tunnel: { eye: { x: -36, y: 2.5, z: 84 }, at: { x: 0, y: 2, z: 62 } },
   lake: { eye: { x: -178, y: 22, z: 48 }, at: { x: -228, y: 0, z: 4 } },
   city: { eye: { x: 185, y: 28, z: -180 }, at: { x: 240, y: 8, z: -240 } },
   firewall: { eye: { x: 255, y: 6, z: 30 }, at: { x: 288, y: 4, z: 0 } },

@@ -205,6 +205,8 @@ function lake(layout, material) {
   return m;
 }
 
+const GROUPS = ['roads', 'water', 'structures'];
+
 export class WorldView {
   // module: the wasm core; world: its World, generated and built.
   constructor(scene, module, world) {
@@ -231,7 +233,7 @@ export class WorldView {
     this.timing = { coreMs: built - started, pageMs: performance.now() - built };
   }
 
-  // Pieces named "group:part" go into that group ("roads", "water", "structures"); the rest stand alone.
+  // Pieces named "roads:…", "water:…" and "structures:…" go into that group; the rest stand alone.
   addMeshes(heap, list) {
     const groups = {};
     const groupFor = (key) => {
@@ -246,8 +248,8 @@ export class WorldView {
       const object = mesh(geometryFrom(heap, m), this.materials[m.material], { cast: m.cast, recv: true });
       object.name = m.name;
       if (m.material === 'firewall') object.renderOrder = 5;
-      const [key, part] = m.name.split(':');
-      (part ? groupFor(key) : this.root).add(object);
+      const key = m.name.split(':')[0];
+      (GROUPS.includes(key) ? groupFor(key) : this.root).add(object);
     }
     groupFor('water').add(lake(this.layout, this.materials.lake));
   }
