@@ -7,7 +7,6 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { serve, launch, open, SHOTS } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
-import { Rng } from '../game/js/rng.js';
 
 // A bare page with the kit and a Look on its canvas, and a raw glTF loader to compare against.
 const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
@@ -16,9 +15,10 @@ const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
 <body style="margin:0"><canvas id="gl" style="position:fixed;inset:0;width:100%;height:100%"></canvas><script type="module">
 import * as kit from '/js/kit.js';
 import { Look, GFX, SUN_DIR } from '/js/look.js';
+import { Rng } from '/js/rng.js';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 const query = new URLSearchParams(location.search);
-Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, raw: new GLTFLoader() });
+Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, Rng, raw: new GLTFLoader() });
 window.look = new Look(document.getElementById('gl'), { test: true, shot: query.has('shot') });
 window.ready = true;
 </script></body></html>`;
@@ -47,15 +47,18 @@ async function harness(query = '', options = {}) {
   return p;
 }
 
-test('the page stream repeats the core stream draw for draw', () => {
-  const r = new Rng(1);
-  assert.deepEqual([r.next(), r.next(), r.next()], [0.6270739405881613, 0.002735721180215478, 0.5274470399599522]);
-  // seeds that reduce to the same state
-  for (const [a, b] of [[0, 1], [-1, 4294967295], [2.9, 2], [2 ** 32 + 5, 5]]) {
-    assert.equal(new Rng(a).next(), new Rng(b).next(), `${a} ~ ${b}`);
-  }
-  const d = new Rng(9);
-  for (let i = 0; i < 1000; i++) assert.ok(d.int(6, 9) <= 9);
+test('the page stream repeats the core stream draw for draw', async () => {
+  const got = await page.evaluate(() => {
+    const r = new Rng(1);
+    // seeds that reduce to the same state
+    const same = [[0, 1], [-1, 4294967295], [2.9, 2], [2 ** 32 + 5, 5]].map(([a, b]) => new Rng(a).next() === new Rng(b).next());
+    const d = new Rng(9);
+    const ints = Array.from({ length: 1000 }, () => d.int(6, 9));
+    return { first: [r.next(), r.next(), r.next()], same, span: [Math.min(...ints), Math.max(...ints)] };
+  });
+  assert.deepEqual(got, {
+    first: [0.6270739405881613, 0.002735721180215478, 0.5274470399599522], same: [true, true, true, true], span: [6, 9],
+  });
 });
 
 test('kit materials and shapes', async () => {
