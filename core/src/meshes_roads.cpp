@@ -149,7 +149,8 @@ std::vector<MeshData> roadMeshes(const World& w) {
     append(road ? asphalt : paths,
            strip(line, e.w, 4, [&](size_t, Vec2 p) { return laneSurfaceY(w, lane, p.x, p.z) + 0.14; },
                  [&](size_t k, double u, double) {
-                   return std::array<double, 2>{u * e.w / 8, e.pts[k].s / (road ? 8 : 6)};
+                   // A path spans its texture once across, so both grassy edges show.
+                   return road ? std::array<double, 2>{u * e.w / 8, e.pts[k].s / 8} : std::array<double, 2>{u, e.pts[k].s / 6};
                  }));
     if (!road) continue;
     std::vector<Vec2> left, right;

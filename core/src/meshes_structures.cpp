@@ -1,6 +1,7 @@
 // The layered crossings: road bridges, the tunnel lid with its portals, and the trench's retaining
 // walls, ribs and murals. Pieces of one material are merged across every deck, so the whole set
 // costs one draw per material.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -232,6 +233,9 @@ MeshData trenchWallMesh(const World& w) {
         const size_t i = k + e;
         Vec2 out = ccw(tangent(i)) * s, inner = ex.pts[i] + out * TRENCH_HALF, outer = ex.pts[i] + out * (TRENCH_HALF + 4.2);
         double top = std::max(ex.ground[i], w.height(outer.x, outer.z)) + 0.45, foot = ex.h[i] - 0.2;
+        // Under a deck the wall ends inside its slab rather than poking up through the roadway.
+        for (Vec2 p : {inner, outer})
+          if (int d = w.deckAt(p.x, p.z); d >= 0) top = std::min(top, w.deckY(w.decks[d], p.x, p.z) - 0.25);
         double u = e ? run / 6 : u0;
         Vec3 facing{-out.x, 0, -out.z};
         face[e][0] = b.vertex({inner.x, foot, inner.z}, facing, u, 0);

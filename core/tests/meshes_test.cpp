@@ -173,6 +173,16 @@ TEST(WorldMeshes, TrenchWallsStandOnTheFloorAndReachTheBanks) {
   double floor = 1e9;
   for (double h : w.express().h) floor = std::min(floor, h);
   EXPECT_NEAR(lowest, floor - 0.2, 0.01);
+  // Under a deck (the tunnel lid or a bridge) the wall stays inside the slab.
+  int covered = 0;
+  for (size_t i = 0; i < m.vertexCount(); ++i) {
+    vz::Vec3 p = at(m, static_cast<uint32_t>(i));
+    int d = w.deckAt(p.x, p.z);
+    if (d < 0) continue;
+    ++covered;
+    ASSERT_LE(p.y, w.deckY(w.decks[d], p.x, p.z) - 0.25 + 1e-3);
+  }
+  EXPECT_GT(covered, 20);
 }
 
 TEST(MeshShapes, ShapesKeepTheirSizeAndFaceOutward) {
