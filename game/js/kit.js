@@ -137,7 +137,6 @@ function adjustMaterial(m, library) {
     m.depthWrite = true;
   }
   ADJUST[library]?.(m);
-  m.needsUpdate = true;
 }
 
 // The tweaks change the loaded materials in place, so each library is prepared once per path.
