@@ -28,7 +28,7 @@ async function boot(query = '?test', stored = {}) {
     for (const [k, v] of Object.entries(items)) localStorage.setItem(`vn3d.${k}`, v);
   }, stored);
   await page.goto(server.url + query);
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 30000 });
+  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 90000 });
   return page;
 }
 

@@ -95,6 +95,26 @@ Session::Session(PageOptions options, const StoredValues& stored)
       options_(std::move(options)) {
   level = profile.gfx == "auto" ? "high" : profile.gfx;
   zoom = options_.test ? 1 : profile.zoom;
+  if (auto it = stored.find("view"); it != stored.end()) storedView_ = it->second;
+}
+
+void Session::useWorld(std::shared_ptr<World> world) {
+  world_ = std::move(world);
+  rig.emplace(*world_, storedView_);
+  rig->zoom = zoom;
+  emit({{"kind", "viewname"}, {"name", rig->view().name}});
+}
+
+void Session::cycleView() {
+  if (!rig) return;
+  const View& v = rig->cycle();
+  storeText("view", std::string(v.id));  // bare text, not JSON
+  emit({{"kind", "viewname"}, {"name", v.name}});
+  banner(std::string(v.name), 900);
+}
+
+void Session::setAspect(double aspect) {
+  if (rig && aspect > 0) rig->aspect = aspect;
 }
 
 void Session::setState(State s) {
@@ -102,8 +122,10 @@ void Session::setState(State s) {
   emit({{"kind", "state"}, {"state", stateName(s)}});
 }
 
-void Session::store(const std::string& key, const json& value) {
-  emit({{"kind", "store"}, {"key", key}, {"value", value.dump()}});
+void Session::store(const std::string& key, const json& value) { storeText(key, value.dump()); }
+
+void Session::storeText(const std::string& key, const std::string& text) {
+  emit({{"kind", "store"}, {"key", key}, {"value", text}});
 }
 
 void Session::banner(const std::string& text, int ms, const std::string& color) {
@@ -164,6 +186,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   cause.reset();
   runAchs.clear();
   t = 0;
+  if (rig) rig->first = true;
   setState(State::Play);
   emit({{"kind", "hint"}});
   sound("start");
@@ -304,13 +327,20 @@ void Session::over() {
         {"achs", line}});
 }
 
-void Session::render(double, double pageMs) {
+void Session::render(double dt, double pageMs) {
   if (state == State::Menu) {
     double a = pageMs / 1000 * 0.05;
     camPos = {70 * fm::sin(a), 34, 70 * fm::cos(a)};
     camTarget = {0, 4, 0};
+    if (world_) world_->fadeOccluders({}, dt);
+  } else if (rig) {
+    rig->update(dt, sim);
+    camPos = {rig->eye.x, rig->eye.y, rig->eye.z};
+    camTarget = {rig->target.x, rig->target.y, rig->target.z};
+    fov = rig->fov;
+    world_->fadeOccluders(rig->hidden, dt);
   } else {
-    // Stand-in chase view until the camera rig lands.
+    // No valley yet (the core on its own): a plain chase view.
     double back = 9 * zoom, up = 5 * zoom;
     camPos = {sim.x - fm::sin(sim.heading) * back, sim.y + up, sim.z - fm::cos(sim.heading) * back};
     camTarget = {sim.x, sim.y + 1, sim.z};

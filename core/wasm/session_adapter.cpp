@@ -66,6 +66,7 @@ std::string SessionHandle::snap() const {
               {"score", s_.score.score},
               {"cuts", s_.cuts},
               {"coils", s_.score.coils},
+              {"view", s_.rig ? std::string(s_.rig->view().id) : std::string("chase")},
               {"cam", s_.camPos},
               {"cause", s_.cause ? json(*s_.cause) : json(nullptr)},
               {"villains", json::array()}}
@@ -81,5 +82,11 @@ void SessionHandle::pack() {
     body_[4 * i + 2] = static_cast<float>(body[i].z);
     body_[4 * i + 3] = body[i].gap ? 1.f : 0.f;
   }
+  fades_.clear();
+  if (world_)
+    for (uint32_t i : world_->faded) {
+      const vz::Occluder& o = world_->occluders[i];
+      fades_.insert(fades_.end(), {static_cast<float>(o.group), static_cast<float>(o.index), static_cast<float>(o.k)});
+    }
   camera_ = {s_.camPos[0], s_.camPos[1], s_.camPos[2], s_.camTarget[0], s_.camTarget[1], s_.camTarget[2], s_.fov};
 }

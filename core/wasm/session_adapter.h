@@ -11,11 +11,16 @@ class SessionHandle {
  public:
   SessionHandle(const std::string& optionsJson, const std::string& storedJson);
 
-  void useWorld(const WorldHandle& world) { s_.useWorld(world.shared()); }
+  void useWorld(const WorldHandle& world) {
+    world_ = world.shared();
+    s_.useWorld(world_);
+  }
   void booted() { s_.booted(); pack(); }
   void menu() { s_.menu(); }
   void start(const std::string& optsJson, const std::string& choicesJson, double epochMs);
   void togglePause() { s_.togglePause(); }
+  void cycleView() { s_.cycleView(); }
+  void setAspect(double aspect) { s_.setAspect(aspect); }
   void quit() { s_.quit(); }
   void setInput(double turn, bool sprint) { s_.input = {turn, sprint}; }
   void step(double dt) { s_.step(dt); }
@@ -33,6 +38,9 @@ class SessionHandle {
   uintptr_t bodyPtr() const { return reinterpret_cast<uintptr_t>(body_.data()); }
   int bodyCount() const { return static_cast<int>(body_.size() / 4); }
   uintptr_t cameraPtr() const { return reinterpret_cast<uintptr_t>(camera_.data()); }
+  // The occluders whose fading changed this frame, as (prop group, instance, scale) floats.
+  uintptr_t fadesPtr() const { return reinterpret_cast<uintptr_t>(fades_.data()); }
+  int fadeCount() const { return static_cast<int>(fades_.size() / 3); }
 
  private:
   void pack();
@@ -40,4 +48,6 @@ class SessionHandle {
   vz::Session s_;
   std::vector<float> body_;
   std::vector<double> camera_ = std::vector<double>(7);
+  std::vector<float> fades_;
+  std::shared_ptr<vz::World> world_;
 };

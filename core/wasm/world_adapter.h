@@ -43,7 +43,7 @@ class WorldHandle {
   }
 
   const vz::World& world() const { return *world_; }
-  std::shared_ptr<const vz::World> shared() const { return world_; }
+  std::shared_ptr<vz::World> shared() const { return world_; }
 
  private:
   std::shared_ptr<vz::World> world_;

@@ -18,6 +18,8 @@ export class CoreSession {
   menu() { this.h.menu(); }
   start(opts, choices) { this.h.start(JSON.stringify(opts ?? {}), JSON.stringify(choices), Date.now()); }
   togglePause() { this.h.togglePause(); }
+  cycleView() { this.h.cycleView(); }
+  setAspect(aspect) { this.h.setAspect(aspect); }
   quit() { this.h.quit(); }
   setInput(input) { this.h.setInput(input.turn, input.sprint); }
   step(dt) { this.h.step(dt); }
@@ -31,4 +33,6 @@ export class CoreSession {
   // Views are made afresh each frame: growing wasm memory replaces the buffer under them.
   body() { return new Float32Array(this.m.HEAPU8.buffer, this.h.bodyPtr(), this.h.bodyCount() * 4); }
   camera() { return new Float64Array(this.m.HEAPU8.buffer, this.h.cameraPtr(), 7); }
+  // The occluders whose fading changed this frame: (prop group, instance, scale) triples.
+  fades() { return new Float32Array(this.m.HEAPU8.buffer, this.h.fadesPtr(), this.h.fadeCount() * 3); }
 }

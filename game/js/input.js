@@ -17,7 +17,7 @@ export function readInput() {
   return input;
 }
 
-// commands: { togglePause, start, toggleFps } called with the session's state in mind.
+// commands: { togglePause, start, cycleView, toggleFps } called with the session's state in mind.
 export function installInput(game, commands) {
   addEventListener('keydown', (e) => {
     if (NO_SCROLL.has(e.code)) e.preventDefault();
@@ -25,7 +25,8 @@ export function installInput(game, commands) {
     keys.add(e.code);
     if (BIND.left.includes(e.code) || BIND.right.includes(e.code)) input.mode = 'keys';
     const state = game.state;
-    if ((e.code === 'KeyP' || e.code === 'Escape') && (state === 'play' || state === 'pause')) commands.togglePause();
+    if (e.code === 'KeyC' && state === 'play') commands.cycleView();
+    else if ((e.code === 'KeyP' || e.code === 'Escape') && (state === 'play' || state === 'pause')) commands.togglePause();
     else if (e.code === 'Enter' && (state === 'menu' || state === 'over')) commands.start();
     else if (e.code === 'KeyR' && state === 'over') commands.start();
     else if (e.code === 'F3') { e.preventDefault(); commands.toggleFps(); }

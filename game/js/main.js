@@ -18,6 +18,7 @@ window.game = game;
 installInput(game, {
   togglePause: () => game.togglePause(),
   start: () => game.start(),
+  cycleView: () => game.cycleView(),
   toggleFps,
 });
 
@@ -44,12 +45,13 @@ if (query.test) {
       game.render(dt);
       return game.state;
     },
-    snap: () => ({ ...game.core.snap(), view: 'chase' }),
+    cycleView: () => { game.cycleView(); return game.core.snap().view; },
+    snap: () => game.core.snap(),
   };
 }
 
-look.resize();
-addEventListener('resize', () => look.resize());
+game.resize();
+addEventListener('resize', () => game.resize());
 let last = performance.now();
 
 function loop(now) {

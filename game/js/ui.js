@@ -106,5 +106,6 @@ export function hud(h) {
   }));
 }
 
+export function setViewName(name) { $('viewname').textContent = name; }
 export function setFps(text) { $('fps').textContent = text; }
 export function toggleFps() { $('fps').classList.toggle('hidden'); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vz/camera.h"
 #include "vz/rng.h"
 #include "vz/rules.h"
 #include "vz/sim.h"
@@ -70,8 +71,9 @@ class Session {
  public:
   Session(PageOptions options, const StoredValues& stored);
 
-  // The valley, generated and built by the page's boot; until then the ground is flat at height 0.
-  void useWorld(std::shared_ptr<const World> world) { world_ = std::move(world); }
+  // The valley, generated and built by the page's boot; the camera rig comes with it. Until then the
+  // ground is flat at height 0 and the camera a plain chase view.
+  void useWorld(std::shared_ptr<World> world);
   // Boot finished: the menu shows over the parked placeholder snake.
   void booted();
   void menu();
@@ -80,6 +82,9 @@ class Session {
   // The pause card's MENU: the music pause clears, the run is abandoned.
   void quit();
   void earn(const std::string& id);
+  // The camera's next view (the C key in play); stored and announced.
+  void cycleView();
+  void setAspect(double aspect);
   void die(const std::string& msg);
   void step(double dt);
   // One display refresh: clamps the frame time, steps (unless scripted), draws, meters the frame rate.
@@ -109,14 +114,16 @@ class Session {
   std::vector<std::string> runAchs;
   int cuts = 0, maxLen = 0;
 
+  std::optional<CameraRig> rig;
   // Camera pose for this frame.
   std::array<double, 3> camPos{}, camTarget{};
-  double fov = 55;
+  double fov = 60;
 
  private:
   void emit(Event e) { events_.push_back(std::move(e)); }
   void setState(State s);
   void store(const std::string& key, const nlohmann::json& value);
+  void storeText(const std::string& key, const std::string& text);
   void banner(const std::string& text, int ms, const std::string& color = "#ffe36b");
   void sound(const std::string& name);
   void over();
@@ -125,7 +132,8 @@ class Session {
   double ground(double x, double z, double prevY) const;
 
   PageOptions options_;
-  std::shared_ptr<const World> world_;
+  std::shared_ptr<World> world_;
+  std::string storedView_;
   std::vector<Event> events_;
   double fpsTime_ = 0;
   int fpsFrames_ = 0, slowWindows_ = 0;
