@@ -84,9 +84,6 @@ void SessionHandle::pack() {
   }
   fades_.clear();
   if (world_)
-    for (uint32_t i : world_->faded) {
-      const vz::Occluder& o = world_->occluders[i];
-      fades_.insert(fades_.end(), {static_cast<float>(o.group), static_cast<float>(o.index), static_cast<float>(o.k)});
-    }
+    for (uint32_t i : world_->faded) fades_.insert(fades_.end(), {static_cast<float>(i), static_cast<float>(world_->occluders[i].k)});
   camera_ = {s_.camPos[0], s_.camPos[1], s_.camPos[2], s_.camTarget[0], s_.camTarget[1], s_.camTarget[2], s_.fov};
 }

@@ -38,9 +38,9 @@ class SessionHandle {
   uintptr_t bodyPtr() const { return reinterpret_cast<uintptr_t>(body_.data()); }
   int bodyCount() const { return static_cast<int>(body_.size() / 4); }
   uintptr_t cameraPtr() const { return reinterpret_cast<uintptr_t>(camera_.data()); }
-  // The occluders whose fading changed this frame, as (prop group, instance, scale) floats.
+  // The occluders whose fading changed this frame, as (occluder index, scale) floats.
   uintptr_t fadesPtr() const { return reinterpret_cast<uintptr_t>(fades_.data()); }
-  int fadeCount() const { return static_cast<int>(fades_.size() / 3); }
+  int fadeCount() const { return static_cast<int>(fades_.size() / 2); }
 
  private:
   void pack();

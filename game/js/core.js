@@ -33,6 +33,6 @@ export class CoreSession {
   // Views are made afresh each frame: growing wasm memory replaces the buffer under them.
   body() { return new Float32Array(this.m.HEAPU8.buffer, this.h.bodyPtr(), this.h.bodyCount() * 4); }
   camera() { return new Float64Array(this.m.HEAPU8.buffer, this.h.cameraPtr(), 7); }
-  // The occluders whose fading changed this frame: (prop group, instance, scale) triples.
-  fades() { return new Float32Array(this.m.HEAPU8.buffer, this.h.fadesPtr(), this.h.fadeCount() * 3); }
+  // The occluders whose fading changed this frame: (occluder index, scale) pairs.
+  fades() { return new Float32Array(this.m.HEAPU8.buffer, this.h.fadesPtr(), this.h.fadeCount() * 2); }
 }

@@ -90,6 +90,8 @@ export class Game {
     else this.focus.set(0, 0, 0);
     this.view.setVisible(state !== 'menu');
     this.view.update(body);
+    const fades = this.core.fades();
+    for (let i = 0; i < fades.length; i += 2) this.worldView.fadeOccluder(fades[i], fades[i + 1]);
     this.look.update(this.core.camera(), this.focus, dt);
     if (state === 'play') ui.hud(this.core.hud());
     this.look.draw();
