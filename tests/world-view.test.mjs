@@ -22,8 +22,9 @@ after(async () => {
 });
 
 // Places the camera at `eye` looking at `at` (x and z in metres; y given as metres above the ground,
-// or absolute with `abs`), draws one frame at the level given and returns it as PNG bytes.
-async function shot(name, { eye, at, level = 'high', fov = 60 }) {
+// or absolute with `abs`), draws one frame at the level given and returns it as PNG bytes. Views draw
+// at the medium level (software rendering is slow); the plaza also at high, through the bloom chain.
+async function shot(name, { eye, at, level = 'medium', fov = 60 }) {
   const png = await page.evaluate(({ eye, at, level, fov }) => {
     const { game } = window;
     const { THREE } = window.__VN;
@@ -86,7 +87,7 @@ test('a hidden occluder sinks its instance and grows back', async () => {
 });
 
 const VIEWS = {
-  plaza: { eye: { x: -34, y: 16, z: -40 }, at: { x: 0, y: 1, z: 0 } },
+  plaza: { eye: { x: -34, y: 16, z: -40 }, at: { x: 0, y: 1, z: 0 }, level: 'high' },
   bridge: { eye: { x: -80, y: 2.5, z: 110 }, at: { x: -50, y: 4, z: 92 } },
   tunnel: { eye: { x: -36, y: 2.5, z: 84 }, at: { x: 0, y: 2, z: 62 } },
   lake: { eye: { x: -178, y: 22, z: 48 }, at: { x: -228, y: 0, z: 4 } },
