@@ -115,7 +115,8 @@ function geometryFrom(heap, m) {
   return g;
 }
 
-// Puff trees: a trunk and a canopy of five round spheres, darker underneath.
+// Puff trees: a trunk and a canopy of five round spheres, darker underneath. Trunk and canopy are one
+// mesh coloured per vertex, so each kind of tree costs one draw (and one in the shadow pass).
 const PUFF_COLOURS = [
   ['#5fbf4f', '#8fdc63'], ['#4ea84a', '#7fcf5c'], ['#6cc458', '#a6e070'],
   ['#3f9a4a', '#69bf5c'], ['#7fca52', '#c0e778'], ['#e98ab3', '#ffc1d8'],
@@ -123,40 +124,46 @@ const PUFF_COLOURS = [
 const CANOPY = [[0, 3.1, 0, 1.35], [0.75, 2.75, 0.25, 0.95], [-0.7, 2.8, -0.2, 1.0], [0.15, 2.65, -0.8, 0.9],
   [-0.2, 3.85, 0.15, 0.95]];
 
-function canopy(detail, seed, [dark, light]) {
+// Colours every vertex of g by colourAt(y).
+function paint(g, colourAt) {
+  const p = g.attributes.position;
+  const colours = new Float32Array(p.count * 3);
+  for (let i = 0; i < p.count; i++) colourAt(p.getY(i)).toArray(colours, 3 * i);
+  g.setAttribute('color', new THREE.BufferAttribute(colours, 3));
+  return g;
+}
+
+function puffTree(detail, seed, [dark, light]) {
   const r = tex.scribble(seed);
   const spheres = CANOPY.map(([x, y, z, radius]) => {
     const g = new THREE.IcosahedronGeometry(radius * (0.9 + 0.2 * r()), detail);
     g.deleteAttribute('uv');
-    const p = g.attributes.position;
+    const p = g.attributes.position, n = new THREE.Vector3();
     for (let i = 0; i < p.count; i++) {
-      const n = new THREE.Vector3().fromBufferAttribute(p, i).normalize();
+      n.fromBufferAttribute(p, i).normalize();
       g.attributes.normal.setXYZ(i, n.x, n.y, n.z);
     }
     return g.translate(x, y, z);
   });
-  const merged = mergeGeometries(spheres);
-  const p = merged.attributes.position;
-  const colours = new Float32Array(p.count * 3);
   const c = new THREE.Color(), from = new THREE.Color(dark), to = new THREE.Color(light);
-  for (let i = 0; i < p.count; i++) {
-    const h = THREE.MathUtils.clamp((p.getY(i) - 1.9) / 2.8, 0, 1);
-    c.lerpColors(from, to, h * h * (3 - 2 * h)).toArray(colours, 3 * i);
-  }
-  merged.setAttribute('color', new THREE.BufferAttribute(colours, 3));
-  return merged;
+  const canopy = paint(mergeGeometries(spheres), (y) => {
+    const h = THREE.MathUtils.clamp((y - 1.9) / 2.8, 0, 1);
+    return c.lerpColors(from, to, h * h * (3 - 2 * h));
+  });
+  const bark = new THREE.Color('#8a5a3a');
+  const trunk = new THREE.CylinderGeometry(0.16, 0.3, 2.4, 10).translate(0, 1.2, 0).toNonIndexed();
+  trunk.deleteAttribute('uv');
+  return mergeGeometries([paint(trunk, () => bark), canopy]);
 }
 
 export function makePuffTrees() {
-  const trunkMat = mat({ color: '#8a5a3a', rough: 0.9 });
-  const leafMat = mat({ vertexColors: true, rough: 0.85 });
-  const trunk = new THREE.CylinderGeometry(0.16, 0.3, 2.4, 10).translate(0, 1.2, 0);
+  const material = mat({ vertexColors: true, rough: 0.85 });
   for (const [library, detail] of [['puff', 2], ['puffFar', 1]]) {
     props[library] = {};
     PUFF_COLOURS.forEach((pair, vi) => {
       const tree = new THREE.Group();
       tree.name = `puff${vi}`;
-      tree.add(mesh(trunk, trunkMat), mesh(canopy(detail, 17 + 31 * vi, pair), leafMat));
+      tree.add(mesh(puffTree(detail, 17 + 31 * vi, pair), material));
       props[library][tree.name] = tree;
     });
   }
