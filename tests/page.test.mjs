@@ -149,3 +149,16 @@ test('a failing load shows why on the loading card and stays there', async () =>
   await page.close();
   await failing.close();
 });
+
+test('a lost graphics context says so instead of freezing, and clears when it returns', async () => {
+  const page = await boot('?test');
+  await page.evaluate(() => {
+    window.__lose = game.look.renderer.getContext().getExtension('WEBGL_lose_context');
+    __lose.loseContext();
+  });
+  await page.waitForFunction(() => !document.getElementById('loading').classList.contains('hidden'));
+  assert.match(await text(page, 'load-what'), /graphics device stopped/);
+  await page.evaluate(() => __lose.restoreContext());
+  await page.waitForFunction(() => document.getElementById('loading').classList.contains('hidden'));
+  await page.close();
+});

@@ -6,12 +6,15 @@ import { installInput, readInput, input } from './input.js';
 import { writeStored } from './store.js';
 import { Game } from './game.js';
 import { checkForUpdate } from './updates.js';
-import { banner, loadFailed, toggleFps } from './ui.js';
+import { banner, loadFailed, toggleFps, graphicsLost } from './ui.js';
 
 const query = readQuery();
 for (const cls of ['shot', 'clean', 'film']) document.documentElement.classList.toggle(cls, query[cls]);
 
-const look = new Look(document.getElementById('gl'), query);
+const canvas = document.getElementById('gl');
+const look = new Look(canvas, query);
+canvas.addEventListener('webglcontextlost', (e) => { e.preventDefault(); graphicsLost(true); });
+canvas.addEventListener('webglcontextrestored', () => graphicsLost(false));
 const game = new Game(look, query);
 window.game = game;
 

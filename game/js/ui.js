@@ -29,6 +29,12 @@ export function loadFailed(err) {
 
 export function hideLoading() { show('loading', false); }
 
+// The loading card doubles as the notice when the graphics device is lost mid-game.
+export function graphicsLost(lost) {
+  show('loading', lost);
+  if (lost) $('load-what').textContent = 'The graphics device stopped. It will come back by itself, or reload the page.';
+}
+
 let bannerTimer = 0;
 export function banner(text, ms = 1600, color = '#ffe36b') {
   const el = $('banner');
