@@ -58,7 +58,7 @@ test('the world view holds the valley, its structures and its props', async () =
   }
   assert.deepEqual(info.roads, ['roads:kerbs', 'roads:asphalt', 'roads:paths', 'roads:white', 'roads:yellow']);
   assert.deepEqual(info.water, ['water:streams', 'water:lake']);
-  assert.ok(info.structures.includes('structures:pier') && info.structures.includes('structures:sign'));
+  assert.ok(info.structures.includes('structures:stone') && info.structures.includes('structures:sign'));
   for (const prop of ['props:Fountain_03', 'props:Palm_03', 'props:puff0', 'props:Spotlight_02', 'props:deer']) {
     assert.ok(info.names.includes(prop), `world has ${prop}`);
   }

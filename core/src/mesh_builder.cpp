@@ -57,6 +57,14 @@ void MeshBuilder::add(const MeshData& shape, const Place& place) {
   for (uint32_t i : shape.index) m_.index.push_back(base + i);
 }
 
+std::array<double, 3> linearColour(uint32_t hex) {
+  auto channel = [](uint32_t v) {
+    double c = v / 255.0;
+    return c < 0.04045 ? c * 0.0773993808 : fm::pow(c * 0.9478672986 + 0.0521327014, 2.4);
+  };
+  return {channel(hex >> 16 & 255), channel(hex >> 8 & 255), channel(hex & 255)};
+}
+
 void computeNormals(MeshData& m) {
   std::vector<double> acc(m.position.size(), 0.0);
   for (size_t t = 0; t + 2 < m.index.size(); t += 3) {

@@ -45,6 +45,9 @@ class MeshBuilder {
 };
 Vec3 vertexAt(const MeshData& m, uint32_t i);
 
+// An sRGB colour written 0xRRGGBB, in the renderer's linear working space.
+std::array<double, 3> linearColour(uint32_t hex);
+
 // Area-weighted vertex normals from the triangles, as an engine computes them for indexed geometry.
 void computeNormals(MeshData& m);
 // Turns every triangle whose corners run clockwise seen from above so that it faces up.

@@ -16,13 +16,9 @@ struct Rgb {
   double r, g, b;
 };
 
-// An sRGB colour written 0xRRGGBB, in the renderer's linear working space.
 Rgb linear(uint32_t hex) {
-  auto channel = [](uint32_t v) {
-    double c = v / 255.0;
-    return c < 0.04045 ? c * 0.0773993808 : fm::pow(c * 0.9478672986 + 0.0521327014, 2.4);
-  };
-  return {channel(hex >> 16 & 255), channel(hex >> 8 & 255), channel(hex & 255)};
+  auto [r, g, b] = linearColour(hex);
+  return {r, g, b};
 }
 
 Rgb mix(Rgb a, Rgb b, double t) { return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t)}; }

@@ -16,30 +16,51 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double TRENCH_HALF = World::TRENCH_HALF;
 
-// The merged pieces, by material.
+// The pieces of one colour each, merged into one mesh per material.
 class Pieces {
  public:
-  MeshBuilder at(const std::string& material) { return MeshBuilder(meshes_[material]); }
-  void add(const std::string& material, const MeshData& shape, const Place& place) { at(material).add(shape, place); }
-  MeshData& mesh(const std::string& material) { return meshes_[material]; }
+  MeshBuilder at(const std::string& piece) { return MeshBuilder(pieces_[piece]); }
+  void add(const std::string& piece, const MeshData& shape, const Place& place) { at(piece).add(shape, place); }
+  MeshData& mesh(const std::string& piece) { return pieces_[piece]; }
 
+  // Plain pieces of equal roughness share a vertex-coloured material: concrete (0.8), paint (0.5)
+  // and stone (0.85); the textured ones and the rail cap keep their own.
   std::vector<MeshData> take() {
+    struct Piece {
+      const char* name;
+      uint32_t colour;  // 0: the material carries the colour
+    };
+    struct Material {
+      const char* name;
+      std::vector<Piece> pieces;
+      bool cast;
+    };
+    const std::vector<Material> materials = {
+        {"concrete", {{"slab", 0xddd2bf}, {"tunnelSlab", 0xf1e6d0}}, true},
+        {"paint", {{"fascia", 0x3fb7c9}, {"railPost", 0xff7a59}}, true},
+        {"railCap", {{"railCap", 0}}, true},
+        {"stone", {{"stone", 0xe9c99a}, {"pier", 0xe4dccb}, {"rib", 0xd8ccb6}}, true},
+        {"tunnelGrass", {{"tunnelGrass", 0}}, false},
+        {"sign", {{"sign", 0}}, false},
+        {"mural", {{"mural", 0}}, false}};
     std::vector<MeshData> out;
-    for (const char* material : {"slab", "fascia", "railPost", "railCap", "stone", "pier", "tunnelSlab",
-                                 "tunnelGrass", "sign", "rib", "mural"}) {
-      auto it = meshes_.find(material);
-      if (it == meshes_.end() || it->second.index.empty()) continue;
-      MeshData m = std::move(it->second);
-      m.name = std::string("structures:") + material;
-      m.material = material;
-      m.castShadow = m.material != "tunnelGrass" && m.material != "sign" && m.material != "mural";
-      out.push_back(std::move(m));
+    for (const Material& material : materials) {
+      MeshData merged(std::string("structures:") + material.name, material.name, material.cast);
+      for (const Piece& piece : material.pieces) {
+        MeshData& m = pieces_[piece.name];
+        if (piece.colour) {
+          auto rgb = linearColour(piece.colour);
+          for (size_t i = 0; i < m.vertexCount(); ++i) m.color.insert(m.color.end(), {float(rgb[0]), float(rgb[1]), float(rgb[2])});
+        }
+        append(merged, m);
+      }
+      if (!merged.index.empty()) out.push_back(std::move(merged));
     }
     return out;
   }
 
  private:
-  std::map<std::string, MeshData> meshes_;
+  std::map<std::string, MeshData> pieces_;
 };
 
 using Profile = std::vector<std::array<double, 2>>;  // (across, down from the deck top), a closed loop
@@ -208,10 +229,9 @@ std::vector<MeshData> structureMeshes(const World& w) {
     else tunnel(d, pieces);
   }
   ribsAndMurals(w, pieces);
-  std::vector<MeshData> out = pieces.take();
-  for (MeshData& m : out)
-    if (m.material == "slab" || m.material == "fascia") computeNormals(m);
-  return out;
+  computeNormals(pieces.mesh("slab"));
+  computeNormals(pieces.mesh("fascia"));
+  return pieces.take();
 }
 
 // Quads with explicit normals: a face from the trench floor to the wall top, and a grassy cap that

@@ -147,12 +147,13 @@ TEST(WorldMeshes, StructuresComeOnePerMaterial) {
   std::vector<std::string> names;
   for (const MeshData& m : meshes())
     if (m.name.starts_with("structures:")) names.push_back(m.material);
-  EXPECT_EQ(names, (std::vector<std::string>{"slab", "fascia", "railPost", "railCap", "stone", "pier", "tunnelSlab",
-                                             "tunnelGrass", "sign", "rib", "mural"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"concrete", "paint", "railCap", "stone", "tunnelGrass", "sign", "mural"}));
+  // Plain pieces sharing a material carry their colours per vertex.
+  EXPECT_EQ(named("structures:stone").color.size(), named("structures:stone").position.size());
   // Two "TUNNEL" plates, one at each mouth.
   EXPECT_EQ(named("structures:sign").vertexCount(), 8u);
   EXPECT_FALSE(named("structures:mural").castShadow);
-  EXPECT_TRUE(named("structures:pier").castShadow);
+  EXPECT_TRUE(named("structures:stone").castShadow);
 }
 
 TEST(WorldMeshes, NoMuralNearADeckOrInAShallowTrench) {
