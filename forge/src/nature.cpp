@@ -180,7 +180,7 @@ class Nature {
       float a = 2 * PI * float(i) / 6 + rng.range(-0.3f, 0.3f), r = i == 0 ? 0 : rng.range(0.08f, 0.18f);
       float h = rng.range(0.28f, 0.46f);
       Vec3 base{r * std::sin(a), 0, r * std::cos(a)}, top = base + Vec3{0.05f * std::sin(a), h, 0.05f * std::cos(a)};
-      stems.append(limb(base, top, 0.014f, 0.011f, 6));
+      stems.append(limb(base, top, 0.014f, 0.011f, 3));  // thin enough that three sides read round
       heads.append(flatCard(top + Vec3{0, 0.01f, 0}, daisy ? 0.24f : 0.22f, rng.range(0.3f, 0.5f), a));
     }
     p.add(own(p, "Stems", lime_, 0xffffff, AlphaMode::Mask), stems);
@@ -195,8 +195,8 @@ class Nature {
   // A flat heart-shaped leaf of width about 2r, its point at the origin, lying along +y.
   static Mesh heart(float r) {
     std::vector<Vec2> outline;
-    for (int i = 0; i < 12; ++i) {
-      float t = PI - 2 * PI * float(i) / 12;  // from the point, anticlockwise
+    for (int i = 0; i < 8; ++i) {
+      float t = PI - 2 * PI * float(i) / 8;  // from the point, anticlockwise
       float x = 16 * std::pow(std::sin(t), 3.f), y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
       outline.push_back({x * r / 16, (y + 17) * r / 16});
     }
@@ -216,10 +216,11 @@ class Nature {
       Prop& p = lib.prop("Clover_1");
       Seeded rng(301);
       Mesh leavesMesh;
-      for (int i = 0; i < 5; ++i) {
+      // Clover carpets meadows by the hundred: three sprigs keep it cheap to draw.
+      for (int i = 0; i < 3; ++i) {
         float a = rng.range(0, 2 * PI), r = i == 0 ? 0 : rng.range(0.05f, 0.15f), h = rng.range(0.07f, 0.13f);
         Vec3 top{r * std::sin(a), h, r * std::cos(a)};
-        leavesMesh.append(limb({top.x, 0, top.z}, top, 0.008f, 0.008f, 5));
+        leavesMesh.append(limb({top.x, 0, top.z}, top, 0.008f, 0.008f, 4));
         for (int k = 0; k < 3; ++k) {
           Mesh leaf = heart(0.05f);
           leaf.rotateX(-PI / 2 + 0.15f).rotateY(a + 2 * PI * float(k) / 3).move(top);

@@ -211,6 +211,8 @@ function lake(layout, material) {
 
 const GROUPS = ['roads', 'water', 'structures'];
 
+const SHADOW_MIN_HEIGHT = 1.2;  // metres
+
 export class WorldView {
   // module: the wasm core; world: its World, generated and built.
   constructor(scene, module, world) {
@@ -269,7 +271,9 @@ export class WorldView {
       for (let i = g.first; i < g.first + g.count; i++) {
         list.push({ x: all[5 * i], y: all[5 * i + 1], z: all[5 * i + 2], ry: all[5 * i + 3], s: all[5 * i + 4] });
       }
-      const group = instanceProp(proto, list);
+      // Ground cover is drawn by the hundred across the valley; its shadows cost a whole extra
+      // pass of geometry for specks nobody sees, so only props taller than a knee cast them.
+      const group = instanceProp(proto, list, { cast: propSize(proto).y > SHADOW_MIN_HEIGHT });
       group.name = `props:${g.name}`;
       this.root.add(group);
       return { group, list };
