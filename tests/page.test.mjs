@@ -16,11 +16,17 @@ after(async () => {
   await server?.close();
 });
 
-// Opens the page with the given stored vn3d.* texts already in place.
+// Opens the page with the given stored vn3d.* texts already in place. The page's frame loop is held:
+// on the software renderer one frame of the whole valley takes seconds, so these tests draw the
+// frames they look at themselves (through the automation's step, or game.render).
 async function boot(query = '?test', stored = {}) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => (window.game && window.game.state !== 'loading' ? 0 : raf(cb));
+  });
   await page.addInitScript((items) => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
@@ -49,7 +55,7 @@ test('boots to the menu with defaults and draws the scene', async () => {
   const size = await page.$eval('#gl', (c) => [c.width, c.height]);
   assert.deepEqual(size, [1280, 720]);
   await page.evaluate(() => __VN.step(1));
-  await page.screenshot({ path: path.join(SHOTS, 'menu.png') });
+  await page.screenshot({ path: path.join(SHOTS, 'menu.png'), timeout: 180000 });
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -84,10 +90,12 @@ test('a scripted run reaches the game-over card and updates the statistics', asy
     __VN.keys(1);
     __VN.step(105);
     __VN.keys(0);
-    return __VN.step(60);
+    __VN.step(1);
+    for (let i = 0; i < 60 && game.state === 'play'; i++) game.step(1 / 60);  // stop at the bite
+    return __VN.step(0);
   });
   assert.equal(state, 'dying');
-  await page.screenshot({ path: path.join(SHOTS, 'run.png') });
+  await page.screenshot({ path: path.join(SHOTS, 'run.png'), timeout: 180000 });
   assert.equal(await page.evaluate(() => __VN.step(5)), 'over');
   const snap = await page.evaluate(() => __VN.snap());
   assert.equal(snap.cause, '🐍 BIT YOURSELF!');
@@ -130,8 +138,7 @@ test('stored values: defaults for anything missing or malformed', async () => {
     const page = await boot('', c.stored);
     assert.equal(await page.evaluate(() => game.core.zoom), c.zoom, JSON.stringify(c.stored));
     await page.click('#play');
-    await page.waitForFunction(() => document.getElementById('h-len').textContent !== '');
-    await page.waitForTimeout(100);
+    await page.evaluate(() => game.render(0));
     assert.equal(await text(page, 'h-best'), c.best, JSON.stringify(c.stored));
     assert.deepEqual(page.errors, []);
     await page.close();
