@@ -33,8 +33,9 @@ async function boot(query = '?test', stored = {}) {
     localStorage.clear();
     for (const [k, v] of Object.entries(items)) localStorage.setItem(`vn3d.${k}`, v);
   }, stored);
-  await page.goto(server.url + query);
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 90000 });
+  // Generous waits: the previous page's last software-rendered frame may still hold the GPU process.
+  await page.goto(server.url + query, { waitUntil: 'domcontentloaded', timeout: 120000 });
+  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 120000 });
   return page;
 }
 

@@ -1,4 +1,5 @@
 // The shell on Linux: GTK 3 and WebKitGTK.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -205,6 +206,9 @@ int Shell::run() {
   gtk_widget_show_all(impl_->window);
   gtk_window_present(GTK_WINDOW(impl_->window));
   webkit_web_view_load_uri(impl_->view, std::string(kStartUrl).c_str());
+  // Asked to stop (logout, kill): leave the loop so the web view shuts down and saves the page's storage.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    g_unix_signal_add(sig, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
   gtk_main();
   if (impl_->failure) throw ShellError(*impl_->failure);
   return impl_->exit_code;
