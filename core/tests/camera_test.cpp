@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "genesis_world.h"
 #include "vz/fmath.h"
 
 using vz::CameraRig;
@@ -19,14 +20,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-const World& genesis() {
-  static std::unique_ptr<World> w = [] {
-    auto made = std::make_unique<World>("genesis");
-    made->build();
-    return made;
-  }();
-  return *w;
-}
+const World& genesis() { return genesisWorld(); }
 
 ZivorSim snakeAt(double x, double y, double z, double heading, int len = 12, double girth = 1) {
   ZivorSim s({x, z, y, heading, len});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "genesis_world.h"
 #include "mesh_builder.h"
 
 using vz::MeshData;
@@ -12,14 +13,7 @@ using vz::World;
 
 namespace {
 
-const World& genesis() {
-  static std::unique_ptr<World> w = [] {
-    auto made = std::make_unique<World>("genesis");
-    made->build();
-    return made;
-  }();
-  return *w;
-}
+const World& genesis() { return genesisWorld(); }
 
 const std::vector<MeshData>& meshes() {
   static const std::vector<MeshData> all = vz::worldMeshes(genesis());
