@@ -213,17 +213,17 @@ class City {
 
   // --- billboards ---
   void billboards() {
-    struct Spec {
+    struct Board {
       const char* name;
       float w, h;
       Vec2 uv0, uv1;
       bool twoLegs, ticker;
     };
-    const Spec specs[] = {{"Billboard_2x1_03", 6, 3, {0, 0}, {0.5f, 0.25f}, true, false},
+    const Board boards[] = {{"Billboard_2x1_03", 6, 3, {0, 0}, {0.5f, 0.25f}, true, false},
                           {"Billboard_2x1_05", 6, 3, {0.5f, 0}, {1, 0.25f}, false, false},
                           {"Billboard_4x1_03", 10, 2.5f, {0, 0.25f}, {1, 0.5f}, true, true},
                           {"Billboard_4x1_04", 10, 2.5f, {0, 0.5f}, {1, 0.75f}, true, true}};
-    for (const Spec& s : specs) {
+    for (const Board& s : boards) {
       Prop& p = lib.prop(s.name);
       float base = 4.6f, mid = base + s.h / 2 + (s.ticker ? 0.7f : 0);
       Mesh legs;

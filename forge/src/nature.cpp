@@ -109,16 +109,16 @@ class Nature {
   }
 
   void pines() {
-    struct Spec {
+    struct Variant {
       const char* name;
       float trunkH, r0, r1, h;
       int tiers;
       uint32_t tint;
     };
-    const Spec specs[] = {{"Pine_1", 1.6f, 2.2f, 0.9f, 2.6f, 4, 0xffffff},
+    const Variant variants[] = {{"Pine_1", 1.6f, 2.2f, 0.9f, 2.6f, 4, 0xffffff},
                           {"Pine_2.001", 1.2f, 2.7f, 1.4f, 2.9f, 3, 0xe2f2da},
                           {"Pine_3", 1.8f, 1.7f, 0.6f, 2.5f, 5, 0xd2e8d2}};
-    for (const Spec& s : specs) {
+    for (const Variant& s : variants) {
       Prop& p = lib.prop(s.name);
       float step = s.h * 0.55f, top = s.trunkH + step * float(s.tiers - 1) + s.h;
       p.add(bark(p), trunk(top * 0.7f, 0.26f, 0.1f));
@@ -282,15 +282,15 @@ class Nature {
   }
 
   void rocks() {
-    struct Spec {
+    struct Variant {
       const char* name;
       uint32_t seed, tint;
       Vec3 scale;
     };
-    const Spec specs[] = {{"Rock_Medium_1", 501, 0xffffff, {1.2f, 0.75f, 1.0f}},
+    const Variant variants[] = {{"Rock_Medium_1", 501, 0xffffff, {1.2f, 0.75f, 1.0f}},
                           {"Rock_Medium_2.001", 502, 0xe8dccb, {1.0f, 0.62f, 1.25f}},
                           {"Rock_Medium_3", 503, 0xd6dbe6, {0.95f, 0.9f, 0.9f}}};
-    for (const Spec& s : specs) {
+    for (const Variant& s : variants) {
       Prop& p = lib.prop(s.name);
       Mesh m = stone(1.1f, s.seed, 0.24f, 22).scale(s.scale);
       // a smaller boulder leaning on the first
