@@ -57,6 +57,7 @@ struct Shell::Impl {
 
   void make_window();
   void make_view();
+  void close_window();
 
   static void serve_request(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
@@ -184,7 +185,25 @@ void Shell::Impl::make_window() {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  destroy_handler = g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+  destroy_handler = g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                                       static_cast<Impl*>(self)->window = nullptr;  // GTK frees it
+                                       gtk_main_quit();
+                                     }),
+                                     this);
+}
+
+// WebKit commits the page's storage on a timer of its own (about half a second) and has no call
+// to flush it; ending the process sooner loses the last writes (a new best score, the settings).
+// So the window goes at once and the process lingers a moment for that commit.
+void Shell::Impl::close_window() {
+  constexpr guint kStorageCommitMs = 800;
+  if (window) {
+    g_signal_handler_disconnect(window, destroy_handler);
+    gtk_widget_destroy(window);
+    window = nullptr;
+  }
+  g_timeout_add(kStorageCommitMs, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+  gtk_main();
 }
 
 Shell::Shell(const ShellSetup& setup, PageCallHandler on_call) : impl_(std::make_unique<Impl>()) {
@@ -210,6 +229,7 @@ int Shell::run() {
   for (int sig : {SIGTERM, SIGINT, SIGHUP})
     g_unix_signal_add(sig, +[](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
   gtk_main();
+  impl_->close_window();
   if (impl_->failure) throw ShellError(*impl_->failure);
   return impl_->exit_code;
 }
