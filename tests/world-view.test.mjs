@@ -21,13 +21,20 @@ after(async () => {
   await server?.close();
 });
 
-// Places the camera at `eye` looking at `at` (x and z in metres; y given as metres above the ground,
-// or absolute with `abs`), draws one frame at the level given and returns it as PNG bytes. Views draw
-// at the medium level (software rendering is slow); the plaza also at high, through the bloom chain.
-async function shot(name, { eye, at, level = 'medium', fov = 60 }) {
-  const png = await page.evaluate(({ eye, at, level, fov }) => {
+const LEVELS = ['high', 'medium', 'low'];
+
+// Draws one frame at the level given and saves it as build/shots/world-<name>-<level>.png; returns
+// the PNG bytes. With a view, the camera stands at `eye` looking at `at` (x and z in metres; y in
+// metres above the ground, or absolute with `abs`); without one, the frame is the menu's own orbit.
+async function shot(name, level, view) {
+  const png = await page.evaluate(({ level, view }) => {
     const { game } = window;
     const { THREE } = window.__VN;
+    if (game.look.level !== level) game.look.applyGfx(level);
+    if (!view) {
+      game.render(0);
+      return game.look.renderer.domElement.toDataURL('image/png');
+    }
     const terrain = game.worldView.root.getObjectByName('terrain');
     const ray = new THREE.Raycaster();
     const ground = (x, z) => {
@@ -35,14 +42,14 @@ async function shot(name, { eye, at, level = 'medium', fov = 60 }) {
       return ray.intersectObject(terrain)[0]?.point.y ?? 0;
     };
     const y = (p) => (p.abs ? p.y : ground(p.x, p.z) + p.y);
+    const { eye, at, fov = 60 } = view;
     const e = [eye.x, y(eye), eye.z], a = [at.x, y(at), at.z];
-    if (game.look.level !== level) game.look.applyGfx(level);
     game.look.update([...e, ...a, fov], new THREE.Vector3(...a), 0);
     game.look.draw();
     return game.look.renderer.domElement.toDataURL('image/png');
-  }, { eye, at, level, fov });
+  }, { level, view });
   const bytes = Buffer.from(png.split(',')[1], 'base64');
-  writeFileSync(path.join(SHOTS, `world-${name}.png`), bytes);
+  writeFileSync(path.join(SHOTS, `world-${name}-${level}.png`), bytes);
   return bytes;
 }
 
@@ -87,7 +94,8 @@ test('a hidden occluder sinks its instance and grows back', async () => {
 });
 
 const VIEWS = {
-  plaza: { eye: { x: -34, y: 16, z: -40 }, at: { x: 0, y: 1, z: 0 }, level: 'high' },
+  menu: null,
+  plaza: { eye: { x: -34, y: 16, z: -40 }, at: { x: 0, y: 1, z: 0 } },
   bridge: { eye: { x: -80, y: 2.5, z: 110 }, at: { x: -50, y: 4, z: 92 } },
   tunnel: { eye: { x: -36, y: 2.5, z: 84 }, at: { x: 0, y: 2, z: 62 } },
   lake: { eye: { x: -178, y: 22, z: 48 }, at: { x: -228, y: 0, z: 4 } },
@@ -96,7 +104,7 @@ const VIEWS = {
   forest: { eye: { x: 0, y: 30, z: 0 }, at: { x: 0, y: 0, z: 0 } },
 };
 
-test('every view of the valley draws without errors', async () => {
+test('every view of the valley draws at every graphics level without errors', async () => {
   // The forest view looks at the densest stand of wood trees.
   VIEWS.forest = await page.evaluate(() => {
     const { THREE } = window.__VN;
@@ -117,18 +125,20 @@ test('every view of the valley draws without errors', async () => {
     }
     return { eye: { x: best.x + 30, y: 14, z: best.z + 22 }, at: { x: best.x, y: 2, z: best.z } };
   });
-  for (const [name, view] of Object.entries(VIEWS)) {
-    const png = await shot(name, view);
-    assert.ok(png.length > 50000, `${name} is a real picture (${png.length} bytes)`);
+  for (const level of LEVELS) {
+    for (const [name, view] of Object.entries(VIEWS)) {
+      const png = await shot(name, level, view);
+      assert.ok(png.length > 50000, `${name} at ${level} is a real picture (${png.length} bytes)`);
+    }
   }
   assert.deepEqual(page.errors, []);
 });
 
 test('draw calls and triangles of the world from the menu camera', async () => {
-  const figures = await page.evaluate(() => {
+  const figures = await page.evaluate((levels) => {
     const { game } = window;
     const out = {};
-    for (const level of ['high', 'medium', 'low']) {
+    for (const level of levels) {
       game.look.applyGfx(level);
       game.look.update([60, 40, 60, 0, 0, 0, 60], new window.__VN.THREE.Vector3(), 0);
       const { info } = game.look.renderer;
@@ -139,7 +149,7 @@ test('draw calls and triangles of the world from the menu camera', async () => {
       info.autoReset = true;
     }
     return out;
-  });
+  }, LEVELS);
   for (const [level, f] of Object.entries(figures)) console.log(`${level}: ${f.calls} draw calls, ${f.triangles} triangles`);
   assert.ok(figures.high.calls > 0);
 });

@@ -26,12 +26,18 @@ export class Game {
   get state() { return this.core ? this.core.state : 'loading'; }
   get seed() { return this.query.seed; }
 
+  // Boot. `bootTimes` keeps when each stage ended, in ms since the page's start, for the figures.
   async init() {
-    const module = await loadCore();
+    const mark = (stage) => { this.bootTimes[stage] = performance.now(); };
+    this.bootTimes = {};
+    mark('start');
+    // The core compiles while the models load; neither needs the other.
+    const [module] = await Promise.all([loadCore().then((m) => { mark('core'); return m; }), this.loadModels()]);
+    mark('loads');
     this.tables = JSON.parse(module.tables());
     this.core = new CoreSession(module, this.query, readStored());
-    await this.loadModels();
     this.world = new module.World(this.seed);
+    mark('generation');
     const problem = this.world.build(JSON.stringify(propCatalog()));
     if (problem) throw new Error(problem);
     this.core.useWorld(this.world);
@@ -42,6 +48,7 @@ export class Game {
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap();
     this.view = new ZivorView(this.look.scene);
+    mark('build');
     ui.hideLoading();
     this.core.booted();
     this.apply();

@@ -62,6 +62,7 @@ function loop(now) {
   const elapsed = (now - last) / 1000;
   last = now;
   game.frame(elapsed, query.test ? input : readInput());
+  game.bootTimes.firstFrame ??= performance.now();
 }
 
 game.init().then(() => {

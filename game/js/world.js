@@ -130,6 +130,11 @@ function paint(g, colourAt) {
   return g;
 }
 
+function oneColour(g, colour) {
+  const c = new THREE.Color(colour);
+  return paint(g, () => c);
+}
+
 function puffTree(detail, seed, [dark, light]) {
   const r = tex.scribble(seed);
   const spheres = CANOPY.map(([x, y, z, radius]) => {
@@ -147,10 +152,9 @@ function puffTree(detail, seed, [dark, light]) {
     const h = THREE.MathUtils.clamp((y - 1.9) / 2.8, 0, 1);
     return c.lerpColors(from, to, h * h * (3 - 2 * h));
   });
-  const bark = new THREE.Color('#8a5a3a');
   const trunk = new THREE.CylinderGeometry(0.16, 0.3, 2.4, 10).translate(0, 1.2, 0).toNonIndexed();
   trunk.deleteAttribute('uv');
-  return mergeGeometries([paint(trunk, () => bark), canopy]);
+  return mergeGeometries([oneColour(trunk, '#8a5a3a'), canopy]);
 }
 
 export function makePuffTrees() {
@@ -183,18 +187,12 @@ function plaza({ y }) {
   const flat = (g, lift) => g.rotateX(-Math.PI / 2).translate(0, y + lift, 0);
   group.add(mesh(flat(new THREE.CircleGeometry(31, 72), 0.07), mat({ map: tex.pavingTex(), rough: 0.85 }),
     { cast: false }));
-  const rings = [[10.2, 11.0, '#e98a5a'], [21.5, 22.4, '#3fb7c9'], [29.2, 30.6, '#f2c94c']].map(([a, b, color]) => {
-    const g = flat(new THREE.RingGeometry(a, b, 96), 0.08);
-    const c = new THREE.Color(color);
-    g.setAttribute('color', new THREE.BufferAttribute(
-      Float32Array.from({ length: g.attributes.position.count * 3 }, (_, i) => [c.r, c.g, c.b][i % 3]), 3));
-    return g;
-  });
-  group.add(mesh(mergeGeometries(rings), offset(mat({ vertexColors: true, rough: 0.7 }), -1), { cast: false }));
-  const rim = mesh(new THREE.TorusGeometry(31, 0.16, 8, 96), mat({ color: '#9bd36a', rough: 0.75 }));
-  rim.rotation.x = Math.PI / 2;
-  rim.position.y = y + 0.1;
-  group.add(rim);
+  const rings = [[10.2, 11.0, '#e98a5a'], [21.5, 22.4, '#3fb7c9'], [29.2, 30.6, '#f2c94c']]
+    .map(([a, b, color]) => oneColour(flat(new THREE.RingGeometry(a, b, 96), 0.08), color));
+  // The grass rim joins the inlaid rings as one vertex-coloured mesh: one draw instead of two.
+  const rim = new THREE.TorusGeometry(31, 0.16, 8, 96).rotateX(Math.PI / 2).translate(0, y + 0.1, 0);
+  const inlay = mergeGeometries([...rings, oneColour(rim, '#9bd36a')].map((g) => g.deleteAttribute('uv')));
+  group.add(mesh(inlay, offset(mat({ vertexColors: true, rough: 0.7 }), -1), { cast: false }));
   const logo = mesh(flat(new THREE.CircleGeometry(9, 64), 0.09).translate(14, 0, 14),
     offset(mat({ map: tex.logoTex(), transparent: true, rough: 0.6 }), -2), { cast: false });
   group.add(logo);
@@ -212,6 +210,14 @@ function lake(layout, material) {
 const GROUPS = ['roads', 'water', 'structures'];
 
 const SHADOW_MIN_HEIGHT = 1.2;  // metres
+
+// Ground cover is drawn by the hundred across the valley; its shadows cost a whole extra pass of
+// geometry for specks nobody sees, so only props taller than a knee cast them. The rim woods stand
+// beyond the firewall, where no shadow of theirs falls on anything the snake can reach, yet as a
+// ring round the whole valley they would cost their draws in every shadow pass.
+function castsShadow(library, proto) {
+  return library !== 'puffFar' && propSize(proto).y > SHADOW_MIN_HEIGHT;
+}
 
 export class WorldView {
   // module: the wasm core; world: its World, generated and built.
@@ -271,9 +277,7 @@ export class WorldView {
       for (let i = g.first; i < g.first + g.count; i++) {
         list.push({ x: all[5 * i], y: all[5 * i + 1], z: all[5 * i + 2], ry: all[5 * i + 3], s: all[5 * i + 4] });
       }
-      // Ground cover is drawn by the hundred across the valley; its shadows cost a whole extra
-      // pass of geometry for specks nobody sees, so only props taller than a knee cast them.
-      const group = instanceProp(proto, list, { cast: propSize(proto).y > SHADOW_MIN_HEIGHT });
+      const group = instanceProp(proto, list, { cast: castsShadow(g.library, proto) });
       group.name = `props:${g.name}`;
       this.root.add(group);
       return { group, list };
