@@ -75,13 +75,14 @@ async function summariseLibrary(url) {
     root.scale.set(1, 1, 1);
     root.updateMatrixWorld(true);
     const box = new THREE.Box3().setFromObject(root);
-    let triangles = 0;
+    let triangles = 0, meshes = 0;
     root.traverse((o) => {
       if (!o.isMesh) return;
+      meshes++;
       triangles += (o.geometry.index ? o.geometry.index.count : o.geometry.attributes.position.count) / 3;
       for (const m of [o.material].flat()) meshesOf.set(m, (meshesOf.get(m) ?? 0) + 1);
     });
-    return { name: root.name, min: box.min.toArray(), max: box.max.toArray(), triangles };
+    return { name: root.name, min: box.min.toArray(), max: box.max.toArray(), meshes, triangles };
   });
   const materials = [...meshesOf].map(([m, meshes]) => ({
     name: m.name, meshes, textured: !!m.map, alphaTest: m.alphaTest, transparent: m.transparent,
@@ -172,12 +173,14 @@ test('extensions used and required, and the material facts of each library', () 
     assert.deepEqual([...loaded[lib].used].sort(), EXTENSIONS[lib], lib);
     assert.deepEqual(loaded[lib].required, ['EXT_texture_webp'], lib);
   }
+  // Nature: one textured material per prop, named after it, so that every prop draws once; leaves,
+  // bark and flowers keep their cut-outs, only the stones and the mushroom are solid.
   const nature = loaded.nature.materials;
+  assert.deepEqual(nature.map((m) => m.name).sort(), [...LIBRARIES.nature].sort(), 'nature: a material per prop');
+  assert.ok(loaded.nature.props.every((p) => p.meshes === 1), 'nature: one mesh per prop');
   assert.ok(nature.every((m) => m.meshes === 1 && m.textured), 'nature: one mesh per material, all textured');
-  for (const part of ['Leaves', 'Bark', 'Petals', 'Flowers']) {
-    const ms = nature.filter((m) => m.name.endsWith('_' + part));
-    assert.ok(ms.length > 0 && ms.every((m) => m.alphaTest > 0), `nature ${part} masked`);
-  }
+  const solid = ['Mushroom_Common', 'Pebble_Round_3', 'Rock_Medium_1', 'Rock_Medium_2', 'Rock_Medium_3'];
+  for (const m of nature) assert.equal(m.alphaTest > 0, !solid.includes(m.name), `nature ${m.name} masked`);
   const city = loaded.city.materials;
   assert.equal(city.length, 16, 'city has sixteen materials');
   assert.ok(city.every((m) => m.meshes >= 2), 'city materials are shared');
@@ -252,7 +255,7 @@ test('figures and contact sheets', async () => {
     const url = RIGS.includes(file) ? `villains/${file}.glb` : `props/${file}.glb`;
     const bytes = readFileSync(path.join(CONTENT, 'assets', url)).length;
     console.log(`${url}: ${bytes} bytes, loaded and parsed in ${r.ms.toFixed(0)} ms`);
-    for (const p of r.props ?? []) console.log(`  ${propName(p.name)}: ${p.triangles} triangles`);
+    for (const p of r.props ?? []) console.log(`  ${propName(p.name)}: ${p.meshes} meshes, ${p.triangles} triangles`);
   }
   mkdirSync(SHOTS, { recursive: true });
   for (const lib of Object.keys(LIBRARIES)) {

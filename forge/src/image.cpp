@@ -51,6 +51,16 @@ const Glyph& glyph(char c) {
 
 }  // namespace
 
+Color Color::linear() const {
+  auto f = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return {f(r), f(g), f(b), a};
+}
+
+Color Color::srgb() const {
+  auto f = [](float v) { return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1 / 2.4f) - 0.055f; };
+  return {f(r), f(g), f(b), a};
+}
+
 Image::Image(int w, int h, Color fill) : w_(w), h_(h), px_(size_t(w) * size_t(h) * 4) {
   this->fill({0, 0, w, h}, fill);
 }

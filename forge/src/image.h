@@ -18,6 +18,9 @@ struct Color {
   }
   Color times(float k) const { return {r * k, g * k, b * k, a}; }
   Color alpha(float na) const { return {r, g, b, na}; }
+  // The colour channels taken from sRGB to linear light, and back (alpha stays as it is).
+  Color linear() const;
+  Color srgb() const;
 };
 
 struct Rect {

@@ -105,9 +105,8 @@ std::string propName(const std::string& stored) {
 }
 
 std::array<float, 4> linearColor(uint32_t rgb, float alpha) {
-  Color c = Color::hex(rgb);
-  auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-  return {lin(c.r), lin(c.g), lin(c.b), alpha};
+  Color c = Color::hex(rgb).linear();
+  return {c.r, c.g, c.b, alpha};
 }
 
 }  // namespace forge

@@ -1,46 +1,52 @@
 // The nature library: trees, pines, bushes, flowers, grass, ferns, mushrooms and rocks.
-// Every part owns its material (the library's materials are never shared), all textured.
+// Every prop is one mesh with one material of its own, named after the prop and all textured: a
+// prop of several parts wears a sheet that holds every part's picture side by side.
 #include "library.h"
 #include "models.h"
 #include "shapes.h"
+#include "sheet.h"
 #include "textures.h"
 
 namespace forge {
 
 namespace {
 
+constexpr uint32_t WHITE = 0xffffff;
+
 class Nature {
  public:
   Nature()
-      : bark_(lib.texture(barkTexture(11, 0x9a6a45, 0x5a3a26))),
-        leaves_(lib.texture(foliageTexture(12, 0x5cb84a))),
-        lime_(lib.texture(foliageTexture(13, 0x8fcc4a))),
-        needles_(lib.texture(needleTexture(14))),
-        grass_(lib.texture(grassCard(15, false))),
-        wispy_(lib.texture(grassCard(16, true))),
-        fern_(lib.texture(fernCard(17))),
-        flowers_(lib.texture(flowerCard(0xf06aa8))),
-        rock_(lib.texture(rockTexture(18, 0x9ea3ab))),
-        cap_(lib.texture(spotsTexture(19, 0xe8413a, 0xfff6e8))),
-        stem_(lib.texture(concreteTexture(20, 0xf3ead6))) {}
+      : bark_(barkTexture(11, 0x9a6a45, 0x5a3a26)),
+        leaves_(foliageTexture(12, 0x5cb84a)),
+        lime_(foliageTexture(13, 0x8fcc4a)),
+        needles_(needleTexture(14)),
+        grass_(grassCard(15, false)),
+        wispy_(grassCard(16, true)),
+        fern_(fernCard(17)),
+        flowers_(flowerCard(0xf06aa8)),
+        rock_(rockTexture(18, 0x9ea3ab)),
+        cap_(spotsTexture(19, 0xe8413a, 0xfff6e8)),
+        stem_(concreteTexture(20, 0xf3ead6)) {}
 
   Library lib;
 
-  // A material of the prop's own for one of its parts.
-  Paint own(const Prop& p, const char* part, int texture, uint32_t tint, AlphaMode alpha, Vec2 tile = {1, 1},
-            bool twoSided = false) {
-    Material m;
-    m.name = propName(p.name) + "_" + part;
-    m.texture = texture;
-    m.color = linearColor(tint);
-    m.alpha = alpha;
-    m.doubleSided = twoSided;
-    m.roughness = 0.85f;
-    return {lib.material(m), Paint::Map::Tile, tile, {}};
+  // How a prop's one material shades: `colour` is its base colour factor (a sheet bakes every other
+  // part's tint relative to it).
+  struct Look {
+    AlphaMode alpha;
+    bool twoSided = false;
+    uint32_t colour = WHITE;
+  };
+
+  // The material of a prop of one part, on a picture other props may wear too.
+  Paint own(const Prop& p, const Image& picture, Look look, Vec2 tile = {1, 1}) {
+    return {material(p, texture(picture), look), Paint::Map::Tile, tile, {}};
   }
-  Paint bark(const Prop& p) { return own(p, "Bark", bark_, 0xffffff, AlphaMode::Mask, {2, 0.7f}); }
-  Paint leaves(const Prop& p, uint32_t tint = 0xffffff, bool lime = false) {
-    return own(p, "Leaves", lime ? lime_ : leaves_, tint, AlphaMode::Mask, {2, 1});
+
+  // A prop of several parts: one sheet for all their pictures, one material, so one mesh.
+  void dress(Prop& p, const Sheet& sheet, std::vector<std::pair<int, Mesh>> parts, Look look) {
+    int m = material(p, lib.texture(sheet.image(look.colour)), look);
+    for (auto& [column, mesh] : parts) p.add(sheet.paint(m, column), std::move(mesh));
   }
 
   struct Branch {
@@ -60,15 +66,22 @@ class Nature {
     bool lime;
   };
 
+  // Bark and foliage on one sheet. The material takes the foliage's tint, so the crown, the bulk of a
+  // tree, keeps its colour and its faint self-lit copy exactly.
+  void wooded(Prop& p, Mesh wood, Mesh foliage, const Image& picture, Vec2 tile, uint32_t tint) {
+    Sheet sheet(picture.height());
+    int bark = sheet.tiled(bark_, {2, 0.7f}), crown = sheet.tiled(picture, tile, tint);
+    dress(p, sheet, {{bark, std::move(wood)}, {crown, std::move(foliage)}}, {AlphaMode::Mask, false, tint});
+  }
+
   void tree(const TreeSpec& t) {
     Prop& p = lib.prop(t.name);
     Mesh wood = trunk(t.height, t.rBase, t.rTop);
     for (const Branch& b : t.branches) wood.append(branch(b.from, b.to, b.r0, b.r1));
-    p.add(bark(p), wood);
     Seeded rng(t.seed);
     Mesh crown;
     for (const Crown& c : t.crowns) crown.append(canopy(rng, c.centre, c.radii, c.blobs));
-    p.add(leaves(p, t.tint, t.lime), crown);
+    wooded(p, std::move(wood), std::move(crown), t.lime ? lime_ : leaves_, {2, 1}, t.tint);
   }
 
   static Mesh trunk(float h, float rb, float rt) {
@@ -121,13 +134,12 @@ class Nature {
     for (const Variant& s : variants) {
       Prop& p = lib.prop(s.name);
       float step = s.h * 0.55f, top = s.trunkH + step * float(s.tiers - 1) + s.h;
-      p.add(bark(p), trunk(top * 0.7f, 0.26f, 0.1f));
       Mesh tiers;
       for (int i = 0; i < s.tiers; ++i) {
         float t = s.tiers > 1 ? float(i) / float(s.tiers - 1) : 0;
         tiers.append(pineTier(s.trunkH + step * float(i), s.r0 + (s.r1 - s.r0) * t, s.h));
       }
-      p.add(own(p, "Needles", needles_, s.tint, AlphaMode::Mask, {3, 1}), tiers);
+      wooded(p, trunk(top * 0.7f, 0.26f, 0.1f), std::move(tiers), needles_, {3, 1}, s.tint);
     }
   }
 
@@ -137,12 +149,11 @@ class Nature {
     Mesh wood = tube(path, {0.42f, 0.32f, 0.27f, 0.22f, 0.17f}, 12);
     wood.append(branch({0, 2, 0.5f}, {1.5f, 3.4f, 0.9f}, 0.15f, 0.08f));
     wood.append(branch({-0.5f, 3, 0.25f}, {-1.8f, 3.6f, -0.6f}, 0.12f, 0.07f));
-    p.add(bark(p), wood);
     Seeded rng(106);
     Mesh crown = canopy(rng, {-0.35f, 4.4f, -0.25f}, {2.0f, 0.85f, 2.0f}, 5);
     crown.append(canopy(rng, {1.6f, 3.7f, 0.9f}, {1.2f, 0.6f, 1.2f}, 3));
     crown.append(canopy(rng, {-1.9f, 3.9f, -0.6f}, {1.1f, 0.55f, 1.1f}, 3));
-    p.add(leaves(p, 0xf4e0a0, true), crown);
+    wooded(p, std::move(wood), std::move(crown), lime_, {2, 1}, 0xf4e0a0);
   }
 
   // Small cards facing outward from the surface of an ellipsoid, for flowers on bushes.
@@ -160,16 +171,16 @@ class Nature {
   void bushes() {
     Prop& plain = lib.prop("Bush_Common");
     Seeded rng(201);
-    plain.add(leaves(plain), canopy(rng, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 5, 12));
+    plain.add(own(plain, leaves_, {AlphaMode::Mask}, {2, 1}), canopy(rng, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 5, 12));
 
     Prop& fl = lib.prop("Bush_Common_Flowers");
     Seeded rng2(202);
-    fl.add(leaves(fl, 0xe0f0d0), canopy(rng2, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 5, 12));
-    Paint heads = own(fl, "Flowers", flowers_, 0xffffff, AlphaMode::Mask, {1, 1}, true);
-    heads.map = Paint::Map::Region;
-    heads.a = {0.5f, 0};
-    heads.b = {1, 1};
-    fl.add(heads, studs(rng2, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 16, 0.22f));
+    Mesh bush = canopy(rng2, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 5, 12);
+    Sheet sheet(leaves_.height());
+    int foliage = sheet.tiled(leaves_, {2, 1}, 0xe0f0d0), heads = sheet.card(flowers_, BLOOM);
+    // The flower cards show both faces; the closed bush hides its own back faces.
+    dress(fl, sheet, {{foliage, std::move(bush)}, {heads, studs(rng2, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 16, 0.22f)}},
+          {AlphaMode::Mask, true});
   }
 
   void flowerGroup(const char* name, bool daisy, uint32_t seed) {
@@ -183,13 +194,11 @@ class Nature {
       stems.append(limb(base, top, 0.014f, 0.011f, 3));  // thin enough that three sides read round
       heads.append(flatCard(top + Vec3{0, 0.01f, 0}, daisy ? 0.24f : 0.22f, rng.range(0.3f, 0.5f), a));
     }
-    p.add(own(p, "Stems", lime_, 0xffffff, AlphaMode::Mask), stems);
-    p.add(own(p, "Leaves", grass_, 0xffffff, AlphaMode::Mask, {1, 1}, true), crossedCards(0.34f, 0.2f, 2));
-    Paint petals = own(p, "Petals", flowers_, daisy ? 0xffffff : 0xf2d2ff, AlphaMode::Mask, {1, 1}, true);
-    petals.map = Paint::Map::Region;
-    petals.a = {daisy ? 0.f : 0.5f, 0};
-    petals.b = {daisy ? 0.5f : 1.f, 1};
-    p.add(petals, heads);
+    Sheet sheet(lime_.height());
+    int stem = sheet.tiled(lime_, {1, 1}), leaf = sheet.card(grass_, {0, 0, grass_.width(), grass_.height()});
+    int petals = sheet.card(flowers_, daisy ? DAISY : BLOOM, daisy ? WHITE : 0xf2d2ff);
+    dress(p, sheet, {{stem, std::move(stems)}, {leaf, crossedCards(0.34f, 0.2f, 2)}, {petals, std::move(heads)}},
+          {AlphaMode::Mask, true});
   }
 
   // A flat heart-shaped leaf of width about 2r, its point at the origin, lying along +y.
@@ -206,11 +215,11 @@ class Nature {
   void groundCover() {
     {
       Prop& p = lib.prop("Grass_Common_Tall");
-      p.add(own(p, "Blades", grass_, 0xffffff, AlphaMode::Mask, {1, 1}, true), crossedCards(0.8f, 0.7f, 3));
+      p.add(own(p, grass_, {AlphaMode::Mask, true}), crossedCards(0.8f, 0.7f, 3));
     }
     {
       Prop& p = lib.prop("Grass_Wispy_Tall.001");
-      p.add(own(p, "Blades", wispy_, 0xffffff, AlphaMode::Mask, {1, 1}, true), crossedCards(0.7f, 0.95f, 3, 0.08f));
+      p.add(own(p, wispy_, {AlphaMode::Mask, true}), crossedCards(0.7f, 0.95f, 3, 0.08f));
     }
     {
       Prop& p = lib.prop("Clover_1");
@@ -227,13 +236,13 @@ class Nature {
           leavesMesh.append(leaf);
         }
       }
-      p.add(own(p, "Leaves", lime_, 0xffffff, AlphaMode::Mask, {1, 1}), leavesMesh);
+      p.add(own(p, lime_, {AlphaMode::Mask}), leavesMesh);
     }
     {
       Prop& p = lib.prop("Fern_1");
       Mesh fronds;
       for (int i = 0; i < 8; ++i) fronds.append(frond(0.85f, 0.34f, 0).rotateY(2 * PI * float(i) / 8 + 0.2f * float(i % 2)));
-      p.add(own(p, "Fronds", fern_, 0xffffff, AlphaMode::Mask, {1, 1}, true), fronds);
+      p.add(own(p, fern_, {AlphaMode::Mask, true}), fronds);
     }
   }
 
@@ -251,15 +260,16 @@ class Nature {
       };
       shroom({0, 0, 0}, 1);
       shroom({0.19f, 0, 0.09f}, 0.6f);
-      p.add(own(p, "Stem", stem_, 0xffffff, AlphaMode::Opaque, {2, 4}), stems);
-      p.add(own(p, "Cap", cap_, 0xffffff, AlphaMode::Opaque, {2, 3}), caps);
+      Sheet sheet(stem_.height());
+      int stem = sheet.tiled(stem_, {2, 4}), cap = sheet.tiled(cap_, {2, 3});
+      dress(p, sheet, {{stem, std::move(stems)}, {cap, std::move(caps)}}, {AlphaMode::Opaque});
     }
     {
       Prop& p = lib.prop("Pebble_Round_3");
       Mesh stones = stone(0.16f, 401, 0.12f, 14).scale(1.1f, 0.55f, 1);
       stones.append(stone(0.12f, 402, 0.12f, 12).scale(1, 0.6f, 1.2f).move(0.26f, 0, 0.08f));
       stones.append(stone(0.09f, 403, 0.12f, 12).scale(1, 0.6f, 1).move(0.05f, 0, 0.24f));
-      p.add(own(p, "Stone", rock_, 0xe8e4dc, AlphaMode::Opaque, {2, 2}), stones);
+      p.add(own(p, rock_, {AlphaMode::Opaque, false, 0xe8e4dc}, {2, 2}), stones);
     }
     {
       Prop& p = lib.prop("Plant_7_Big");
@@ -276,7 +286,7 @@ class Nature {
         leafs.append(leaf);
         leafs.append(limb({0, 0, 0}, Vec3{0.1f * std::sin(yaw), 0.14f, 0.1f * std::cos(yaw)}, 0.03f, 0.02f, 6));
       }
-      p.add(own(p, "Leaves", leaves_, 0xb8dcb0, AlphaMode::Mask, {1, 1}), leafs);
+      p.add(own(p, leaves_, {AlphaMode::Mask, false, 0xb8dcb0}), leafs);
     }
     rocks();
   }
@@ -295,12 +305,34 @@ class Nature {
       Mesh m = stone(1.1f, s.seed, 0.24f, 22).scale(s.scale);
       // a smaller boulder leaning on the first
       m.append(stone(0.55f, s.seed + 9, 0.2f, 14).scale(1, 0.8f, 1).move(s.scale.x * 0.95f, -0.35f, 0.3f));
-      p.add(own(p, "Rock", rock_, s.tint, AlphaMode::Opaque, {2, 2}), m);
+      p.add(own(p, rock_, {AlphaMode::Opaque, false, s.tint}, {2, 2}), m);
     }
   }
 
  private:
-  int bark_, leaves_, lime_, needles_, grass_, wispy_, fern_, flowers_, rock_, cap_, stem_;
+  // The flower card's two heads.
+  static constexpr Rect DAISY{0, 0, 128, 128}, BLOOM{128, 0, 128, 128};
+
+  int material(const Prop& p, int texture, Look look) {
+    Material m;
+    m.name = propName(p.name);
+    m.texture = texture;
+    m.color = linearColor(look.colour);
+    m.alpha = look.alpha;
+    m.doubleSided = look.twoSided;
+    m.roughness = 0.85f;
+    return lib.material(m);
+  }
+
+  // A picture worn whole by several props is written once.
+  int texture(const Image& picture) {
+    auto [it, added] = textures_.try_emplace(&picture, 0);
+    if (added) it->second = lib.texture(picture);
+    return it->second;
+  }
+
+  const Image bark_, leaves_, lime_, needles_, grass_, wispy_, fern_, flowers_, rock_, cap_, stem_;
+  std::map<const Image*, int> textures_;
 };
 
 }  // namespace
