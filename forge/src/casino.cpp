@@ -118,6 +118,9 @@ class Casino {
   }
 
   Paint col(uint32_t rgb) { return atlas_.paint(atlasM_, rgb); }
+  // Small fittings whose shine nobody sees take the metal's colour on the atlas.
+  Paint steel() { return col(0x9aa1ab); }
+  Paint brass() { return col(0xf2bd45); }
   Paint screen(Rect r) const {
     return {screens_, Paint::Map::Region, {(float(r.x) + 1) / 512, (float(r.y) + 1) / 512},
             {(float(r.x + r.w) - 1) / 512, (float(r.y + r.h) - 1) / 512}};
@@ -156,7 +159,7 @@ class Casino {
       p.add(col(0xffffff), cylinder(0.17f, 0.17f, 0.05f, 24, 0.015f).rotateX(PI / 2).move(0, 1.95f, 0.02f));
       p.add(col(0xf7931a), sphere(0.15f, 16).scale(1, 1, 0.3f).move(0, 1.95f, 0.05f));
       p.add(col(0x12151d), roundedBox({0.3f, 0.05f, 0.08f}, 0.02f, 1).move(0, 0.75f, 0.3f));
-      p.add(chrome(), cylinder(0.04f, 0.04f, 0.1f, 12).move(0, 1.8f, 0));
+      p.add(steel(), cylinder(0.04f, 0.04f, 0.1f, 12).move(0, 1.8f, 0));
     }
   }
 
@@ -185,7 +188,7 @@ class Casino {
       float a = 2 * PI * float(i) / 12;
       ticks.append(roundedBox({0.015f, 0.04f, 0.01f}, 0.005f, 1).rotateZ(-a).move(0.05f + 0.19f * std::sin(a), 0.7f + 0.19f * std::cos(a), 0.465f));
     }
-    p.add(gold(), ticks);
+    p.add(brass(), ticks);
     Mesh hinges;
     for (float y : {0.3f, 0.82f}) hinges.append(cylinder(0.03f, 0.03f, 0.14f, 10).move(-0.42f, y - 0.07f, 0.46f));
     p.add(col(0x23282e), hinges);
@@ -269,8 +272,8 @@ class Casino {
         p.add(col(colours[i]), sphere(0.035f, 10).scale(1, 0.5f, 1).move(-0.2f + float(i) * 0.2f, 0.875f, 0.47f));
       p.add(gold(), roundedBox({0.6f, 0.08f, 0.16f}, 0.03f, 1).move(0, 0.35f, 0.42f));
       // the lever on the right
-      p.add(chrome(), limb({0.45f, 1.0f, 0.1f}, {0.55f, 1.45f, 0.1f}, 0.025f, 0.02f, 8));
-      p.add(chrome(), cylinder(0.07f, 0.07f, 0.06f, 14, 0.015f).rotateZ(PI / 2).move(0.43f, 1.0f, 0.1f));
+      p.add(steel(), limb({0.45f, 1.0f, 0.1f}, {0.55f, 1.45f, 0.1f}, 0.025f, 0.02f, 8));
+      p.add(steel(), cylinder(0.07f, 0.07f, 0.06f, 14, 0.015f).rotateZ(PI / 2).move(0.43f, 1.0f, 0.1f));
       p.add(col(0xe0243a), sphere(0.07f, 14).move(0.56f, 1.48f, 0.1f));
     }
     {
@@ -416,7 +419,7 @@ class Casino {
     p.add({neon_, Paint::Map::Cell, {0.5f, 0.5f}, {}}, tube(loop, std::vector<float>(loop.size(), 0.025f), 6, false));
     Mesh posts;
     for (float x : {-0.9f, 0.9f}) posts.append(cylinder(0.05f, 0.05f, 1.5f, 10).move(x, 0, -0.03f));
-    p.add(chrome(), posts);
+    p.add(steel(), posts);
   }
 
  private:

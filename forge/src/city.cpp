@@ -11,7 +11,11 @@ namespace {
 
 // --- textures -------------------------------------------------------------------------------
 
-// Four adverts: two 2:1 (top row) and two 4:1 (the rows below).
+// The boards' lamps light up with the boards, so their colour lives on the adverts' sheet.
+constexpr Rect BOARD_LAMPS{0, 384, 64, 64};
+constexpr uint32_t LAMP_LIGHT = 0xfff2c8;
+
+// Four adverts: two 2:1 (top row) and two 4:1 (the rows below), and the lamps' colour.
 Image adsTexture() {
   Image img(512, 512, Color::hex(0xffffff));
   auto panel = [&](Rect r, uint32_t bg, uint32_t bg2) {
@@ -35,6 +39,7 @@ Image adsTexture() {
   img.textCentred("MOON COIN", 320, 302, 6, Color::hex(0xffffff));
   img.textCentred("+1000%", 320, 350, 4, Color::hex(0xfff3a0));
   img.fill({0, 384, 512, 128}, Color::hex(0x26233a));
+  img.fill(BOARD_LAMPS, Color::hex(LAMP_LIGHT));
   return img;
 }
 
@@ -123,7 +128,7 @@ Image roadsTexture() {
   return img;
 }
 
-// Graffiti art (top half) and small signs (the bottom half): a bus sign, an "OPEN" sign, a poster.
+// Graffiti art (top half) and the "OPEN" light box (bottom half).
 Image graffitiTexture() {
   Image img(512, 512, Color::hex(0xd9d4cc));
   img.shade({0, 0, 512, 256}, [](float u, float v) {
@@ -136,28 +141,42 @@ Image graffitiTexture() {
   img.text("HODL", 256 - Image::textWidth("HODL", 19) / 2 + 6, 70, 19, Color::hex(0x1b1530));
   img.text("HODL", 256 - Image::textWidth("HODL", 19) / 2, 64, 19, Color::hex(0xff5fa2));
   img.text("HODL", 256 - Image::textWidth("HODL", 19) / 2 + 4, 68, 12, Color::hex(0xffe35a));
-  // bus sign
-  img.fill({0, 256, 128, 128}, Color::hex(0xffffff));
-  img.disc(64, 320, 58, Color::hex(0x2b6fd6));
-  img.disc(64, 320, 48, Color::hex(0xffffff));
-  img.textCentred("BUS", 64, 320, 6, Color::hex(0x2b6fd6));
-  // "OPEN" light box
   img.fill({128, 256, 256, 128}, Color::hex(0x20304a));
   img.textCentred("OPEN", 256, 300, 9, Color::hex(0xfff07a));
   img.textCentred("24H", 256, 352, 5, Color::hex(0x7ce8ff));
-  // poster
-  img.shade({384, 256, 128, 256}, [](float, float v) { return Color::hex(0xff8a3d).mix(Color::hex(0xd3246a), v); });
-  img.disc(448, 330, 36, Color::hex(0xffe066));
-  img.textCentred("SALE", 448, 420, 5, Color::hex(0xffffff));
-  img.fill({0, 384, 384, 128}, Color::hex(0x5a5f6e));
   return img;
+}
+
+// The bus stop's pictures, painted into blocks of the colour atlas (128 x 128 and 128 x 256) so
+// that the whole shelter but its glass and its light wears one material.
+void busSign(Image& img, Rect r) {
+  float cx = float(r.x) + 64, cy = float(r.y) + 64;
+  img.fill(r, Color::hex(0xffffff));
+  img.disc(cx, cy, 58, Color::hex(0x2b6fd6));
+  img.disc(cx, cy, 48, Color::hex(0xffffff));
+  img.textCentred("BUS", cx, cy, 6, Color::hex(0x2b6fd6));
+}
+
+void poster(Image& img, Rect r) {
+  float cx = float(r.x) + 64;
+  img.shade(r, [](float, float v) { return Color::hex(0xff8a3d).mix(Color::hex(0xd3246a), v); });
+  img.disc(cx, float(r.y) + 74, 36, Color::hex(0xffe066));
+  img.textCentred("SALE", cx, float(r.y) + 164, 5, Color::hex(0xffffff));
 }
 
 // --- the library ------------------------------------------------------------------------------
 
+constexpr uint32_t RUBBER = 0x2a2a30;
+// Hubcaps share the cars' glossy paint.
+constexpr uint32_t HUBS = 0xc9ced6;
+
 class City {
  public:
-  City() : paintAtlas_(256, 16, 51), carAtlas_(128, 16, 52), lightAtlas_(64, 16, 53) {
+  City() : paintAtlas_(512, 16, 51), carAtlas_(128, 16, 52), lightAtlas_(64, 16, 53) {
+    busSign_ = paintAtlas_.block(128, 128);
+    busSign(paintAtlas_.image, busSign_);
+    poster_ = paintAtlas_.block(128, 256);
+    poster(paintAtlas_.image, poster_);
     int adsTex = lib.texture(adsTexture());
     billboard_ = material({.name = "Billboard", .texture = adsTex, .roughness = 0.5f, .emissive = {1, 1, 1},
                            .emissiveTexture = adsTex, .emissiveStrength = 2});
@@ -190,7 +209,7 @@ class City {
     tiles_ = material({.name = "Tiles", .texture = lib.texture(pavingTexture(58)), .roughness = 0.8f});
     graffiti_ = material({.name = "Graffiti", .texture = lib.texture(graffitiTexture()), .roughness = 0.8f,
                           .alpha = AlphaMode::Blend});
-    rubber_ = material({.name = "Rubber", .color = linearColor(0x2a2a30), .roughness = 0.9f});
+    rubber_ = material({.name = "Rubber", .color = linearColor(RUBBER), .roughness = 0.9f});
   }
 
   Library lib;
@@ -203,9 +222,16 @@ class City {
   }
 
   Paint paint(uint32_t rgb) { return paintAtlas_.paint(paint_, rgb); }
+  // Thin poles, legs and posts read as painted steel; tyres as matt rubber.
+  Paint steel() { return paint(0x8c939e); }
+  Paint tyreRubber() { return paint(RUBBER); }
   Paint carPaint(uint32_t rgb) { return carAtlas_.paint(carColor_, rgb); }
   Paint light(uint32_t rgb) { return lightAtlas_.paint(emissive_, rgb); }
   Paint flat(int material) const { return {material, Paint::Map::Cell, {0.5f, 0.5f}, {}}; }
+  Paint boardLamps() const {
+    return {billboard_, Paint::Map::Cell,
+            {(float(BOARD_LAMPS.x) + float(BOARD_LAMPS.w) / 2) / 512, (float(BOARD_LAMPS.y) + float(BOARD_LAMPS.h) / 2) / 512}, {}};
+  }
   Paint tile(int material, float metres) const { return {material, Paint::Map::Tile, {1 / metres, 1 / metres}, {}}; }
   Paint region(int material, float u0, float v0, float u1, float v1) const {
     return {material, Paint::Map::Region, {u0, v0}, {u1, v1}};
@@ -232,7 +258,7 @@ class City {
       } else {
         legs.append(cylinder(0.42f, 0.34f, mid, 18, 0.08f).move(0, 0, -0.3f));
       }
-      p.add(tile(metal_, 2), legs);
+      p.add(steel(), legs);
       p.add(paint(0x2f3446), roundedBox({s.w + 0.4f, s.h + 0.4f + (s.ticker ? 0.7f : 0), 0.45f}, 0.18f, 2)
                                  .move(0, mid - (s.ticker ? 0.35f : 0), -0.2f));
       p.add(region(billboard_, s.uv0.x, s.uv0.y, s.uv1.x, s.uv1.y), quad(s.w, s.h).move(0, mid, 0.04f));
@@ -243,8 +269,8 @@ class City {
         arms.append(limb({x, mid + s.h / 2 + 0.2f, -0.1f}, {x, mid + s.h / 2 + 0.5f, 0.8f}, 0.05f, 0.05f, 6));
         lamps.append(roundedBox({0.6f, 0.18f, 0.3f}, 0.07f, 2).move(x, mid + s.h / 2 + 0.5f, 0.85f));
       }
-      p.add(tile(metal_, 2), arms);
-      p.add(light(0xfff2c8), lamps);
+      p.add(steel(), arms);
+      p.add(boardLamps(), lamps);
       p.add(paint(0x6b7080), roundedBox({s.w * 0.9f, 0.08f, 0.8f}, 0.03f, 1).move(0, mid - s.h / 2 - (s.ticker ? 0.75f : 0.3f), 0.3f));
     }
   }
@@ -275,8 +301,8 @@ class City {
         tyres.append(tyre(c.wheelR, 0.26f).move(at));
         hubs.append(hubcap(c.wheelR, 0.26f).rotateY(x > 0 ? 0 : PI).move(at + Vec3{x * 0.03f, 0, 0}));
       }
-    p.add(flat(rubber_), tyres);
-    p.add(tile(metal_, 1), hubs);
+    p.add(tyreRubber(), tyres);
+    p.add(carPaint(HUBS), hubs);
     Mesh heads, tails, bumpers;
     for (float x : {-1.f, 1.f}) {
       heads.append(roundedBox({0.34f, 0.16f, 0.1f}, 0.06f, 2).move(x * (c.width / 2 - 0.3f), ride + c.bodyH * 0.62f, c.len / 2 - 0.02f));
@@ -323,8 +349,8 @@ class City {
       heads.append(roundedBox({0.36f, 0.2f, 0.1f}, 0.07f, 2).move(x * 0.65f, ride + 0.6f, len / 2 - 0.03f));
       tails.append(roundedBox({0.22f, 0.4f, 0.1f}, 0.07f, 2).move(x * 0.8f, ride + 0.8f, -len / 2 + 0.03f));
     }
-    p.add(flat(rubber_), tyres);
-    p.add(tile(metal_, 1), hubs);
+    p.add(tyreRubber(), tyres);
+    p.add(carPaint(HUBS), hubs);
     p.add({headlights_, Paint::Map::Cell, {0.5f, 0.5f}, {}}, heads);
     p.add({taillights_, Paint::Map::Cell, {0.5f, 0.5f}, {}}, tails);
   }
@@ -369,7 +395,7 @@ class City {
       block(p, {24, 48, 24}, {}, 3);
       Seeded rng(61);
       p.add(tile(foliage_, 3), canopy(rng, {0, 49.5f, 0}, {9, 2.5f, 9}, 6));
-      p.add(tile(metal_, 2), cylinder(0.3f, 0.2f, 6, 10).move(8, 48, 8));
+      p.add(tile(concrete_, 2), cylinder(0.3f, 0.2f, 6, 10).move(8, 48, 8));  // a concrete mast
       p.add(light(0xff4a4a), sphere(0.5f, 12).move(8, 54.3f, 8));
     }
     {
@@ -454,7 +480,7 @@ class City {
     Mesh posts;
     for (float x : {-w / 2 + 0.1f, w / 2 - 0.1f})
       for (float z : {-d / 2 + 0.2f, d / 2 - 0.15f}) posts.append(cylinder(0.06f, 0.06f, h, 10).move(x, 0, z));
-    p.add(tile(metal_, 2), posts);
+    p.add(steel(), posts);
     p.add(paint(0x2f80d6), roundedBox({w + 0.3f, 0.2f, d + 0.3f}, 0.09f, 2).move(0, h + 0.1f, 0));
     Mesh glass = roundedBox({w - 0.3f, 1.9f, 0.05f}, 0.02f, 1).move(0, 1.25f, d / 2 - 0.15f);
     for (float x : {-1.f, 1.f}) glass.append(roundedBox({0.05f, 1.9f, d - 0.5f}, 0.02f, 1).move(x * (w / 2 - 0.1f), 1.25f, 0.05f));
@@ -462,11 +488,11 @@ class City {
     Mesh bench = roundedBox({w * 0.6f, 0.1f, 0.45f}, 0.04f, 2).move(0, 0.48f, d / 2 - 0.5f);
     bench.append(roundedBox({w * 0.6f, 0.4f, 0.08f}, 0.04f, 2).move(0, 0.78f, d / 2 - 0.3f));
     p.add(paint(0xd08a4a), bench);
-    p.add(region(graffiti_, 0.752f, 0.502f, 0.998f, 0.998f), quad(0.9f, 1.7f).move(w / 2 - 0.7f, 1.25f, d / 2 - 0.12f));
+    p.add(paintAtlas_.region(paint_, poster_), quad(0.9f, 1.7f).move(w / 2 - 0.7f, 1.25f, d / 2 - 0.12f));
     // the stop sign on the front post, standing above the roof
     Vec3 post{-w / 2 + 0.1f, 0, -d / 2 + 0.2f};
-    p.add(tile(metal_, 2), cylinder(0.05f, 0.05f, 3.3f, 10).move(post));
-    p.add(region(graffiti_, 0.002f, 0.502f, 0.248f, 0.748f), quad(0.6f, 0.6f).rotateY(PI).move(post + Vec3{0, 3.05f, -0.07f}));
+    p.add(steel(), cylinder(0.05f, 0.05f, 3.3f, 10).move(post));
+    p.add(paintAtlas_.region(paint_, busSign_), quad(0.6f, 0.6f).rotateY(PI).move(post + Vec3{0, 3.05f, -0.07f}));
     p.add(light(0xfff2c8), roundedBox({w * 0.6f, 0.06f, 0.2f}, 0.03f, 1).move(0, h - 0.03f, 0));
   }
 
@@ -602,7 +628,7 @@ class City {
     stone.append(lathe({{0, 1.3f}, {0.3f, 1.3f}, {1.2f, 1.55f}, {1.35f, 1.72f}, {1.2f, 1.75f}, {0, 1.6f}}, 28));
     stone.append(lathe({{0, 2.2f}, {0.2f, 2.2f}, {0.6f, 2.4f}, {0.68f, 2.5f}, {0.6f, 2.52f}, {0, 2.45f}}, 24));
     stone.append(sphere(0.16f, 12).move(0, 2.7f, 0));
-    p.add(tile(concrete_, 1.5f), stone);
+    p.add(paint(0xd8d6d0), stone);
     // water: a plume and the sheets falling from the bowls
     Mesh water = capsule(0.07f, 0.7f, 10).move(0, 2.45f, 0);
     water.append(cylinder(1.3f, 1.6f, 1.3f, 28).move(0, 0.32f, 0));
@@ -654,6 +680,7 @@ class City {
   int material(const Material& m) { return lib.material(m); }
 
   Atlas paintAtlas_, carAtlas_, lightAtlas_;
+  Rect busSign_, poster_;
   int carTex_, lightTex_, paintTex_;
   int billboard_, scrolling_, carColor_, headlights_, taillights_, emissive_, roads_, glass_, concrete_, facade_, metal_,
       paint_, foliage_, tiles_, graffiti_, rubber_;
