@@ -12,12 +12,12 @@ namespace {
 // --- textures -------------------------------------------------------------------------------
 
 // The boards' lamps light up with the boards, so their colour lives on the adverts' sheet.
+constexpr int ADS = 512;
 constexpr Rect BOARD_LAMPS{0, 384, 64, 64};
-constexpr uint32_t LAMP_LIGHT = 0xfff2c8;
 
 // Four adverts: two 2:1 (top row) and two 4:1 (the rows below), and the lamps' colour.
 Image adsTexture() {
-  Image img(512, 512, Color::hex(0xffffff));
+  Image img(ADS, ADS, Color::hex(0xffffff));
   auto panel = [&](Rect r, uint32_t bg, uint32_t bg2) {
     img.shade(r, [&](float, float v) { return Color::hex(bg).mix(Color::hex(bg2), v); });
   };
@@ -39,7 +39,7 @@ Image adsTexture() {
   img.textCentred("MOON COIN", 320, 302, 6, Color::hex(0xffffff));
   img.textCentred("+1000%", 320, 350, 4, Color::hex(0xfff3a0));
   img.fill({0, 384, 512, 128}, Color::hex(0x26233a));
-  img.fill(BOARD_LAMPS, Color::hex(LAMP_LIGHT));
+  img.fill(BOARD_LAMPS, Color::hex(0xfff2c8));
   return img;
 }
 
@@ -222,15 +222,15 @@ class City {
   }
 
   Paint paint(uint32_t rgb) { return paintAtlas_.paint(paint_, rgb); }
-  // Thin poles, legs and posts read as painted steel; tyres as matt rubber.
+  // Thin poles, legs and posts read as painted steel; tyres keep the rubber's colour.
   Paint steel() { return paint(0x8c939e); }
   Paint tyreRubber() { return paint(RUBBER); }
   Paint carPaint(uint32_t rgb) { return carAtlas_.paint(carColor_, rgb); }
   Paint light(uint32_t rgb) { return lightAtlas_.paint(emissive_, rgb); }
   Paint flat(int material) const { return {material, Paint::Map::Cell, {0.5f, 0.5f}, {}}; }
   Paint boardLamps() const {
-    return {billboard_, Paint::Map::Cell,
-            {(float(BOARD_LAMPS.x) + float(BOARD_LAMPS.w) / 2) / 512, (float(BOARD_LAMPS.y) + float(BOARD_LAMPS.h) / 2) / 512}, {}};
+    Vec2 centre{float(BOARD_LAMPS.x) + float(BOARD_LAMPS.w) / 2, float(BOARD_LAMPS.y) + float(BOARD_LAMPS.h) / 2};
+    return {billboard_, Paint::Map::Cell, {centre.x / ADS, centre.y / ADS}, {}};
   }
   Paint tile(int material, float metres) const { return {material, Paint::Map::Tile, {1 / metres, 1 / metres}, {}}; }
   Paint region(int material, float u0, float v0, float u1, float v1) const {

@@ -178,7 +178,8 @@ class Nature {
     Mesh bush = canopy(rng2, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 5, 12);
     Sheet sheet(leaves_.height());
     int foliage = sheet.tiled(leaves_, {2, 1}, 0xe0f0d0), heads = sheet.card(flowers_, BLOOM);
-    // The flower cards show both faces; the closed bush hides its own back faces.
+    // The flower cards show both faces; the closed bush hides its own back faces. The blooms are
+    // brighter than the foliage's tint, so the material stays white and the tint is baked in.
     dress(fl, sheet, {{foliage, std::move(bush)}, {heads, studs(rng2, {0, 0.55f, 0}, {0.8f, 0.6f, 0.8f}, 16, 0.22f)}},
           {AlphaMode::Mask, true});
   }
