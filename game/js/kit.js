@@ -68,14 +68,17 @@ export function canvasTex(w, h, draw) {
   return tex;
 }
 
+// A canvas gradient with its colour stops: [offset, colour] pairs.
+export function withStops(gradient, stops) {
+  for (const [at, colour] of stops) gradient.addColorStop(at, colour);
+  return gradient;
+}
+
 let glow = null;
 export function glowTexture() {
   glow ??= canvasTex(128, 128, (g) => {
-    const grad = g.createRadialGradient(64, 64, 0, 64, 64, 64);
-    grad.addColorStop(0, 'rgba(255,255,255,1)');
-    grad.addColorStop(0.25, 'rgba(255,255,255,0.5)');
-    grad.addColorStop(1, 'rgba(255,255,255,0)');
-    g.fillStyle = grad;
+    g.fillStyle = withStops(g.createRadialGradient(64, 64, 0, 64, 64, 64),
+      [[0, 'rgba(255,255,255,1)'], [0.25, 'rgba(255,255,255,0.5)'], [1, 'rgba(255,255,255,0)']]);
     g.fillRect(0, 0, 128, 128);
   });
   return glow;

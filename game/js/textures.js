@@ -1,7 +1,7 @@
 // The valley's painted textures, each drawn once on a canvas and shared. Seeded ones use a private
 // scribble stream (Park–Miller), so they look the same on every launch; the path and the expressway
 // use the page's own random and vary a little.
-import { THREE, canvasTex } from './kit.js';
+import { THREE, canvasTex, withStops } from './kit.js';
 
 // Looks-only stream: k = k × 16807 mod 2147483647 (exact in doubles), a value in (0, 1).
 export function scribble(seed) {
@@ -72,12 +72,9 @@ export const pathTex = () => once('path', () => repeating(canvasTex(256, 256, (g
     g.arc(Math.random() * w, Math.random() * h, 2 + 7 * Math.random(), 0, 2 * Math.PI);
     g.fill();
   }
-  const edges = g.createLinearGradient(0, 0, w, 0);
-  edges.addColorStop(0, 'rgba(120,180,80,0.7)');
-  edges.addColorStop(0.12, 'rgba(120,180,80,0)');
-  edges.addColorStop(0.88, 'rgba(120,180,80,0)');
-  edges.addColorStop(1, 'rgba(120,180,80,0.7)');
-  g.fillStyle = edges;
+  g.fillStyle = withStops(g.createLinearGradient(0, 0, w, 0), [
+    [0, 'rgba(120,180,80,0.7)'], [0.12, 'rgba(120,180,80,0)'], [0.88, 'rgba(120,180,80,0)'], [1, 'rgba(120,180,80,0.7)'],
+  ]);
   g.fillRect(0, 0, w, h);
 }), THREE.ClampToEdgeWrapping));
 
@@ -126,12 +123,9 @@ export const waterNormalTex = () => once('waterNormal', () => {
 });
 
 export const lakeTex = () => once('lake', () => canvasTex(256, 256, (g, w, h) => {
-  const grad = g.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, w / 2);
-  grad.addColorStop(0, 'rgba(30,118,170,1)');
-  grad.addColorStop(0.42, 'rgba(52,160,200,1)');
-  grad.addColorStop(0.6, 'rgba(110,205,210,1)');
-  grad.addColorStop(1, 'rgba(150,222,214,1)');
-  g.fillStyle = grad;
+  g.fillStyle = withStops(g.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, w / 2), [
+    [0, 'rgba(30,118,170,1)'], [0.42, 'rgba(52,160,200,1)'], [0.6, 'rgba(110,205,210,1)'], [1, 'rgba(150,222,214,1)'],
+  ]);
   g.fillRect(0, 0, w, h);
 }));
 
@@ -270,10 +264,7 @@ const MURAL_ART = {
 
 function drawMural(g, kind, w, h) {
   const [from, to] = GRADIENTS[kind];
-  const grad = g.createLinearGradient(0, 0, w, h);
-  grad.addColorStop(0, from);
-  grad.addColorStop(1, to);
-  g.fillStyle = grad;
+  g.fillStyle = withStops(g.createLinearGradient(0, 0, w, h), [[0, from], [1, to]]);
   roundRect(g, 8, 8, w - 16, h - 16, 40);
   g.fill();
   g.strokeStyle = 'rgba(255,255,255,0.7)';
@@ -310,11 +301,7 @@ export const wallTex = () => once('wall', () => repeating(canvasTex(512, 512, (g
   g.fillRect(0, top - 14, w, 14);
   g.fillStyle = '#ff8a5c';
   g.fillRect(0, top - 4, w, 4);
-  const face = g.createLinearGradient(0, top, 0, h);
-  face.addColorStop(0, '#e9e3d8');
-  face.addColorStop(0.6, '#d8d0c2');
-  face.addColorStop(1, '#a89c88');
-  g.fillStyle = face;
+  g.fillStyle = withStops(g.createLinearGradient(0, top, 0, h), [[0, '#e9e3d8'], [0.6, '#d8d0c2'], [1, '#a89c88']]);
   g.fillRect(0, top, w, h - top);
   g.fillStyle = '#ff8a5c';
   g.fillRect(0, top + 22, w, 26);
