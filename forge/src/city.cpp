@@ -206,7 +206,14 @@ class City {
     paint_ = material({.name = "Paint", .texture = paintTex_, .roughness = 0.6f});
     foliage_ = material({.name = "Foliage", .texture = lib.texture(foliageTexture(57, 0x56b94a)), .roughness = 0.85f,
                          .alpha = AlphaMode::Mask, .doubleSided = true});
-    tiles_ = material({.name = "Tiles", .texture = lib.texture(pavingTexture(58)), .roughness = 0.8f});
+    Image paving = pavingTexture(58);
+    tiles_ = material({.name = "Tiles", .texture = lib.texture(paving), .roughness = 0.8f});
+    // The fountain's basin wears the paving's left edge (grey slabs over beige ones) at half height.
+    basin_ = paintAtlas_.block(64, 256);
+    paintAtlas_.image.shade(basin_, [&](float u, float v) {
+      int x = int(u * 64), y = int(v * 256) * 2;
+      return paving.get(x, y).mix(paving.get(x, y + 1), 0.5f);
+    });
     graffiti_ = material({.name = "Graffiti", .texture = lib.texture(graffitiTexture()), .roughness = 0.8f,
                           .alpha = AlphaMode::Blend});
     rubber_ = material({.name = "Rubber", .color = linearColor(RUBBER), .roughness = 0.9f});
@@ -396,7 +403,6 @@ class City {
       Seeded rng(61);
       p.add(tile(foliage_, 3), canopy(rng, {0, 49.5f, 0}, {9, 2.5f, 9}, 6));
       p.add(tile(concrete_, 2), cylinder(0.3f, 0.2f, 6, 10).move(8, 48, 8));  // a concrete mast
-      p.add(light(0xff4a4a), sphere(0.5f, 12).move(8, 54.3f, 8));
     }
     {
       Prop& p = lib.prop("Eco_Building_Slope.001");
@@ -619,7 +625,9 @@ class City {
   void fountain() {
     Prop& p = lib.prop("Fountain_03");
     // basin, pedestal and two bowls
-    p.add(tile(tiles_, 8), lathe({{0, 0}, {3.4f, 0}, {3.4f, 0}, {3.45f, 0.55f}, {3.3f, 0.7f}, {3.0f, 0.7f}, {2.95f, 0.2f},
+    Paint basin = paintAtlas_.region(paint_, basin_);
+    basin.b.y = basin.a.y + (basin.b.y - basin.a.y) / 8;  // the strip runs 8 m down the basin's profile
+    p.add(basin, lathe({{0, 0}, {3.4f, 0}, {3.4f, 0}, {3.45f, 0.55f}, {3.3f, 0.7f}, {3.0f, 0.7f}, {2.95f, 0.2f},
                                    {0, 0.2f}},
                                   40));
     p.add(paint(0x2f7fd0), cylinder(2.96f, 2.96f, 0.02f, 40).move(0, 0.21f, 0));
@@ -680,7 +688,7 @@ class City {
   int material(const Material& m) { return lib.material(m); }
 
   Atlas paintAtlas_, carAtlas_, lightAtlas_;
-  Rect busSign_, poster_;
+  Rect busSign_, poster_, basin_;
   int carTex_, lightTex_, paintTex_;
   int billboard_, scrolling_, carColor_, headlights_, taillights_, emissive_, roads_, glass_, concrete_, facade_, metal_,
       paint_, foliage_, tiles_, graffiti_, rubber_;
