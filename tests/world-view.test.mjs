@@ -24,17 +24,23 @@ after(async () => {
 const LEVELS = ['high', 'medium', 'low'];
 
 // Draws one frame at the level given and saves it as build/shots/world-<name>-<level>.png; returns
-// the PNG bytes. With a view, the camera stands at `eye` looking at `at` (x and z in metres; y in
-// metres above the ground, or absolute with `abs`); without one, the frame is the menu's own orbit.
+// the PNG bytes and the frame's draw calls (shadow pass and bloom included). With a view, the camera
+// stands at `eye` looking at `at` (x and z in metres; y in metres above the ground, or absolute with
+// `abs`); without one, the frame is the menu's own orbit.
 async function shot(name, level, view) {
-  const png = await page.evaluate(({ level, view }) => {
+  const { png, calls } = await page.evaluate(({ level, view }) => {
     const { game } = window;
     const { THREE } = window.__VN;
+    const { info } = game.look.renderer;
     if (game.look.level !== level) game.look.applyGfx(level);
-    if (!view) {
-      game.render(0);
-      return game.look.renderer.domElement.toDataURL('image/png');
-    }
+    const counted = (draw) => {
+      info.autoReset = false;
+      info.reset();
+      draw();
+      info.autoReset = true;
+      return { png: game.look.renderer.domElement.toDataURL('image/png'), calls: info.render.calls };
+    };
+    if (!view) return counted(() => game.render(0));
     const terrain = game.worldView.root.getObjectByName('terrain');
     const ray = new THREE.Raycaster();
     const ground = (x, z) => {
@@ -45,12 +51,11 @@ async function shot(name, level, view) {
     const { eye, at, fov = 60 } = view;
     const e = [eye.x, y(eye), eye.z], a = [at.x, y(at), at.z];
     game.look.update([...e, ...a, fov], new THREE.Vector3(...a), 0);
-    game.look.draw();
-    return game.look.renderer.domElement.toDataURL('image/png');
+    return counted(() => game.look.draw());
   }, { level, view });
   const bytes = Buffer.from(png.split(',')[1], 'base64');
   writeFileSync(path.join(SHOTS, `world-${name}-${level}.png`), bytes);
-  return bytes;
+  return { bytes, calls };
 }
 
 test('the world view holds the valley, its structures and its props', async () => {
@@ -65,7 +70,7 @@ test('the world view holds the valley, its structures and its props', async () =
   }
   assert.deepEqual(info.roads, ['roads:kerbs', 'roads:asphalt', 'roads:paths', 'roads:white', 'roads:yellow']);
   assert.deepEqual(info.water, ['water:streams', 'water:lake']);
-  assert.ok(info.structures.includes('structures:stone') && info.structures.includes('structures:sign'));
+  assert.ok(info.structures.includes('structures:solid') && info.structures.includes('structures:sign'));
   for (const prop of ['props:Fountain_03', 'props:Palm_03', 'props:puff0', 'props:Spotlight_02', 'props:deer']) {
     assert.ok(info.names.includes(prop), `world has ${prop}`);
   }
@@ -126,10 +131,13 @@ test('every view of the valley draws at every graphics level without errors', as
     return { eye: { x: best.x + 30, y: 14, z: best.z + 22 }, at: { x: best.x, y: 2, z: best.z } };
   });
   for (const level of LEVELS) {
+    const calls = [];
     for (const [name, view] of Object.entries(VIEWS)) {
-      const png = await shot(name, level, view);
-      assert.ok(png.length > 50000, `${name} at ${level} is a real picture (${png.length} bytes)`);
+      const { bytes, calls: n } = await shot(name, level, view);
+      assert.ok(bytes.length > 50000, `${name} at ${level} is a real picture (${bytes.length} bytes)`);
+      calls.push(`${name} ${n}`);
     }
+    console.log(`draw calls at ${level}: ${calls.join(', ')}`);
   }
   assert.deepEqual(page.errors, []);
 });

@@ -95,6 +95,7 @@ void append(MeshData& a, const MeshData& b) {
   a.uv.insert(a.uv.end(), b.uv.begin(), b.uv.end());
   a.color.insert(a.color.end(), b.color.begin(), b.color.end());
   a.detail.insert(a.detail.end(), b.detail.begin(), b.detail.end());
+  a.roughness.insert(a.roughness.end(), b.roughness.begin(), b.roughness.end());
   for (uint32_t i : b.index) a.index.push_back(base + i);
 }
 

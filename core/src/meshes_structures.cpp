@@ -23,12 +23,13 @@ class Pieces {
   void add(const std::string& piece, const MeshData& shape, const Place& place) { at(piece).add(shape, place); }
   MeshData& mesh(const std::string& piece) { return pieces_[piece]; }
 
-  // Plain pieces of equal roughness share a vertex-coloured material: concrete (0.8), paint (0.5)
-  // and stone (0.85); the textured ones and the rail cap keep their own.
+  // The plain pieces share one material, their colour and roughness carried per vertex (one draw
+  // for all of them); the textured ones keep their own.
   std::vector<MeshData> take() {
     struct Piece {
       const char* name;
       uint32_t colour;  // 0: the material carries the colour
+      float roughness;  // 0: the material carries the roughness
     };
     struct Material {
       const char* name;
@@ -36,13 +37,14 @@ class Pieces {
       bool cast;
     };
     const std::vector<Material> materials = {
-        {"concrete", {{"slab", 0xddd2bf}, {"tunnelSlab", 0xf1e6d0}}, true},
-        {"paint", {{"fascia", 0x3fb7c9}, {"railPost", 0xff7a59}}, true},
-        {"railCap", {{"railCap", 0}}, true},
-        {"stone", {{"stone", 0xe9c99a}, {"pier", 0xe4dccb}, {"rib", 0xd8ccb6}}, true},
-        {"tunnelGrass", {{"tunnelGrass", 0}}, false},
-        {"sign", {{"sign", 0}}, false},
-        {"mural", {{"mural", 0}}, false}};
+        {"solid",
+         {{"slab", 0xddd2bf, 0.8f}, {"tunnelSlab", 0xf1e6d0, 0.8f}, {"fascia", 0x3fb7c9, 0.5f},
+          {"railPost", 0xff7a59, 0.5f}, {"railCap", 0xffd166, 0.32f}, {"stone", 0xe9c99a, 0.85f},
+          {"pier", 0xe4dccb, 0.85f}, {"rib", 0xd8ccb6, 0.85f}},
+         true},
+        {"tunnelGrass", {{"tunnelGrass", 0, 0}}, false},
+        {"sign", {{"sign", 0, 0}}, false},
+        {"mural", {{"mural", 0, 0}}, false}};
     std::vector<MeshData> out;
     for (const Material& material : materials) {
       MeshData merged(std::string("structures:") + material.name, material.name, material.cast);
@@ -52,6 +54,7 @@ class Pieces {
           auto rgb = linearColour(piece.colour);
           for (size_t i = 0; i < m.vertexCount(); ++i) m.color.insert(m.color.end(), {float(rgb[0]), float(rgb[1]), float(rgb[2])});
         }
+        if (piece.roughness > 0) m.roughness.assign(m.vertexCount(), piece.roughness);
         append(merged, m);
       }
       if (!merged.index.empty()) out.push_back(std::move(merged));

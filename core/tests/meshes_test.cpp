@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "genesis_world.h"
 #include "mesh_builder.h"
@@ -141,13 +142,17 @@ TEST(WorldMeshes, StructuresComeOnePerMaterial) {
   std::vector<std::string> names;
   for (const MeshData& m : meshes())
     if (m.name.starts_with("structures:")) names.push_back(m.material);
-  EXPECT_EQ(names, (std::vector<std::string>{"concrete", "paint", "railCap", "stone", "tunnelGrass", "sign", "mural"}));
-  // Plain pieces sharing a material carry their colours per vertex.
-  EXPECT_EQ(named("structures:stone").color.size(), named("structures:stone").position.size());
+  EXPECT_EQ(names, (std::vector<std::string>{"solid", "tunnelGrass", "sign", "mural"}));
+  // The plain pieces share one material and carry their colours and roughness per vertex: slabs
+  // 0.8, paint 0.5, the rail cap 0.32, stone 0.85.
+  const MeshData& solid = named("structures:solid");
+  EXPECT_EQ(solid.color.size(), solid.position.size());
+  ASSERT_EQ(solid.roughness.size(), solid.vertexCount());
+  EXPECT_EQ(std::set<float>(solid.roughness.begin(), solid.roughness.end()), (std::set<float>{0.32f, 0.5f, 0.8f, 0.85f}));
   // Two "TUNNEL" plates, one at each mouth.
   EXPECT_EQ(named("structures:sign").vertexCount(), 8u);
   EXPECT_FALSE(named("structures:mural").castShadow);
-  EXPECT_TRUE(named("structures:stone").castShadow);
+  EXPECT_TRUE(solid.castShadow);
 }
 
 TEST(WorldMeshes, NoMuralNearADeckOrInAShallowTrench) {

@@ -19,7 +19,7 @@ class WorldMeshesHandle {
     pack();
   }
 
-  // [{name, material, cast, vertices, indices, position, normal, uv, color?, detail?, index}] with
+  // [{name, material, cast, vertices, indices, position, normal, uv, color?, detail?, roughness?, index}] with
   // byte addresses in wasm memory: float32 attributes, uint32 indices.
   std::string meshes() const {
     nlohmann::json out = nlohmann::json::array();
@@ -30,6 +30,7 @@ class WorldMeshesHandle {
                           {"uv", address(m.uv.data())},             {"index", address(m.index.data())}};
       if (!m.color.empty()) j["color"] = address(m.color.data());
       if (!m.detail.empty()) j["detail"] = address(m.detail.data());
+      if (!m.roughness.empty()) j["roughness"] = address(m.roughness.data());
       out.push_back(std::move(j));
     }
     return out.dump();

@@ -48,6 +48,21 @@ function terrainMaterial() {
   return m;
 }
 
+// Slabs, paint, rail caps and stone: one material, colour and roughness taken from each vertex
+// (the attribute is not called `roughness`: that is already the material's uniform).
+function solidMaterial() {
+  const m = mat({ vertexColors: true });
+  m.onBeforeCompile = (shader) => {
+    shader.vertexShader = shader.vertexShader
+      .replace('#include <common>', '#include <common>\nattribute float vertexRoughness;\nvarying float vRoughness;')
+      .replace('#include <uv_vertex>', '#include <uv_vertex>\nvRoughness = vertexRoughness;');
+    shader.fragmentShader = shader.fragmentShader
+      .replace('#include <common>', '#include <common>\nvarying float vRoughness;')
+      .replace('#include <roughnessmap_fragment>', 'float roughnessFactor = vRoughness;');
+  };
+  return m;
+}
+
 function waterMaterials(normalMap) {
   const stream = mat({ color: '#45abcf', rough: 0.08, metal: 0.1, transparent: true, opacity: 0.86 });
   Object.assign(stream, { envMapIntensity: 1.4, normalMap, normalScale: new THREE.Vector2(0.22, 0.22) });
@@ -86,11 +101,7 @@ function materials(normalMap, firewall) {
     path: offset(mat({ map: tex.pathTex(), rough: 0.95 }), -2),
     white: painted('#f4f1e6'),
     yellow: painted('#ffc93c'),
-    // Slabs, paint and stone carry their colours per vertex from the core.
-    concrete: mat({ vertexColors: true, rough: 0.8 }),
-    paint: mat({ vertexColors: true, rough: 0.5 }),
-    railCap: mat({ color: '#ffd166', rough: 0.32 }),
-    stone: mat({ vertexColors: true, rough: 0.85 }),
+    solid: solidMaterial(),
     tunnelGrass: mat({ color: '#86c95f', map: tunnelGrass, rough: 0.95 }),
     mural: Object.assign(mat({ map: tex.muralAtlas(), rough: 0.7 }), { alphaTest: 0.5 }),
     wall: mat({ map: tex.wallTex(), rough: 0.85, side: THREE.DoubleSide }),
@@ -107,6 +118,7 @@ function geometryFrom(heap, m) {
   g.setAttribute('uv', new THREE.BufferAttribute(f32(m.uv, 2), 2));
   if (m.color) g.setAttribute('color', new THREE.BufferAttribute(f32(m.color, 3), 3));
   if (m.detail) g.setAttribute('detail', new THREE.BufferAttribute(f32(m.detail, 1), 1));
+  if (m.roughness) g.setAttribute('vertexRoughness', new THREE.BufferAttribute(f32(m.roughness, 1), 1));
   g.setIndex(new THREE.BufferAttribute(new Uint32Array(heap, m.index, m.indices).slice(), 1));
   g.computeBoundingSphere();
   return g;

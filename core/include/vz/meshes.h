@@ -13,7 +13,8 @@
 namespace vz {
 
 // One drawable piece. Every vertex has a position, a normal and a texture coordinate; `color`
-// (linear RGB) and `detail` (how much grass texture shows) are filled only for the terrain.
+// (linear RGB) is filled for the terrain and the plain structures, `detail` (how much grass texture
+// shows) only for the terrain, `roughness` only for the plain structures.
 struct MeshData {
   MeshData() = default;
   MeshData(std::string name, std::string material, bool castShadow = false)
@@ -22,7 +23,7 @@ struct MeshData {
   std::string name;
   std::string material;
   bool castShadow = false;
-  std::vector<float> position, normal, uv, color, detail;
+  std::vector<float> position, normal, uv, color, detail, roughness;
   std::vector<uint32_t> index;
 
   size_t vertexCount() const { return position.size() / 3; }
