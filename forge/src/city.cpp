@@ -164,6 +164,51 @@ void poster(Image& img, Rect r) {
   img.textCentred("SALE", cx, float(r.y) + 164, 5, Color::hex(0xffffff));
 }
 
+// The buildings' one sheet, which does not repeat: a façade of windows big enough for the tallest
+// wall (the grid tower's 48 m), weathered concrete for slabs and roofs, and roof greenery. Its
+// surface map (roughness in green, at a quarter of the size) keeps the glass glossy, the walls
+// satin and the concrete and plants rough, as their own materials were.
+constexpr int FACADE_W = 1024, FACADE_H = 1536, SURFACE_SHRINK = 4;
+constexpr Rect WINDOWS{0, 0, 1024, 1024}, CONCRETE{0, 1024, 512, 512}, GREENERY{512, 1024, 512, 512};
+// Texels per metre: a window every 64 texels (3.2 m); coarser weathering and leaves on the roofs.
+constexpr float WINDOWS_PER_M = 20, CONCRETE_PER_M = 6, GREENERY_PER_M = 12;
+
+struct FacadeSheet {
+  Image colour{FACADE_W, FACADE_H}, surface{FACADE_W / SURFACE_SHRINK, FACADE_H / SURFACE_SHRINK};
+};
+
+void tileInto(Image& img, Rect r, const Image& picture) {
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) img.set(r.x + x, r.y + y, picture.get(x % picture.width(), y % picture.height()));
+}
+
+FacadeSheet facadeSheet() {
+  FacadeSheet s;
+  auto rough = [&](Rect r, float roughness) {
+    const int k = SURFACE_SHRINK;
+    s.surface.fill({r.x / k, r.y / k, r.w / k, r.h / k}, {0, roughness, 0, 1});
+  };
+  s.colour.fill(WINDOWS, Color::hex(0xeef0f2));
+  rough(WINDOWS, 0.6f);
+  // A window sits on the block's centre, so a storey-high box centred there shows one whole row.
+  Seeded rng(55);
+  for (int j = 0; j < 16; ++j)
+    for (int i = 0; i < 16; ++i) {
+      float x = float(WINDOWS.x - 32 + i * 64), y = float(WINDOWS.y - 32 + j * 64);
+      bool lit = rng.uniform() < 0.3f;
+      Color glass = lit ? Color::hex(0xfff0b8) : Color::hex(0x5b8fc7).mix(Color::hex(0x9fd0f5), rng.uniform() * 0.5f);
+      s.colour.roundRect(x + 8, y + 10, x + 56, y + 52, 5, glass);
+      s.colour.roundRect(x + 8, y + 10, x + 56, y + 20, 4, glass.mix(Color::hex(0xffffff), 0.35f));
+      const float k = SURFACE_SHRINK;
+      s.surface.roundRect((x + 8) / k, (y + 10) / k, (x + 56) / k, (y + 52) / k, 5 / k, {0, 0.2f, 0, 1});
+    }
+  tileInto(s.colour, CONCRETE, concreteTexture(54, 0xd8d6d0));
+  rough(CONCRETE, 0.9f);
+  tileInto(s.colour, GREENERY, foliageTexture(57, 0x56b94a));
+  rough(GREENERY, 0.85f);
+  return s;
+}
+
 // --- the library ------------------------------------------------------------------------------
 
 constexpr uint32_t RUBBER = 0x2a2a30;
@@ -191,15 +236,19 @@ class City {
     taillights_ = material({.name = "Car_Taillights", .color = linearColor(0xff3030), .roughness = 0.3f,
                             .emissive = {1, 0.08f, 0.05f}, .emissiveStrength = 3});
     lightTex_ = lib.reserveTexture();
-    emissive_ = material({.name = "Emissive", .texture = lightTex_, .roughness = 0.3f, .emissive = {1, 1, 1},
-                          .emissiveTexture = lightTex_, .emissiveStrength = 4});
+    glowTex_ = lib.reserveTexture();
+    lightSurfaceTex_ = lib.reserveTexture();
+    emissive_ = material({.name = "Emissive", .texture = lightTex_, .roughness = 1, .metallicRoughnessTexture = lightSurfaceTex_,
+                          .emissive = {1, 1, 1}, .emissiveTexture = glowTex_, .emissiveStrength = 4});
     int roads = lib.texture(roadsTexture());
     roads_ = material({.name = "Roads", .texture = roads, .roughness = 0.9f, .emissive = {0.06f, 0.06f, 0.06f},
                        .emissiveTexture = roads});
     glass_ = material({.name = "Glass", .color = linearColor(0xbfe6ff, 0.5f), .metallic = 0, .roughness = 0.05f,
                        .alpha = AlphaMode::Blend, .specular = 1, .ior = 1.5f});
     concrete_ = material({.name = "Concrete", .texture = lib.texture(concreteTexture(54, 0xd8d6d0)), .roughness = 0.9f});
-    facade_ = material({.name = "Facade", .texture = lib.texture(windowsTexture(55)), .roughness = 0.4f, .specular = 0.8f});
+    FacadeSheet facade = facadeSheet();
+    facade_ = material({.name = "Facade", .texture = lib.texture(facade.colour), .roughness = 1,
+                        .metallicRoughnessTexture = lib.texture(facade.surface), .specular = 0.8f});
     metal_ = material({.name = "Metal", .texture = lib.texture(brushedMetalTexture(56)), .metallic = 0.8f,
                        .roughness = 0.35f});
     paintTex_ = lib.reserveTexture();
@@ -224,6 +273,13 @@ class City {
   std::vector<uint8_t> finish() {
     lib.setTexture(carTex_, carAtlas_.image);
     lib.setTexture(lightTex_, lightAtlas_.image);
+    Image glow = lightAtlas_.image, surface(lightAtlas_.image.width(), lightAtlas_.image.height(), {0, 0.3f, 0, 1});
+    for (Rect r : fittings_) {
+      glow.fill(r, Color::hex(0x000000));
+      surface.fill(r, {0, 0.6f, 0, 1});
+    }
+    lib.setTexture(glowTex_, glow);
+    lib.setTexture(lightSurfaceTex_, surface);
     lib.setTexture(paintTex_, paintAtlas_.image);
     return lib.finish();
   }
@@ -234,6 +290,12 @@ class City {
   Paint tyreRubber() { return paint(RUBBER); }
   Paint carPaint(uint32_t rgb) { return carAtlas_.paint(carColor_, rgb); }
   Paint light(uint32_t rgb) { return lightAtlas_.paint(emissive_, rgb); }
+  // A lamp's housing and pole on its light's material, so that the lamp draws once: their cells
+  // neither glow nor shine like the light, and they are as rough as the paint.
+  Paint fitting(uint32_t rgb) {
+    fittings_.push_back(lightAtlas_.cellArea(rgb));
+    return light(rgb);
+  }
   Paint flat(int material) const { return {material, Paint::Map::Cell, {0.5f, 0.5f}, {}}; }
   Paint boardLamps() const {
     Vec2 centre{float(BOARD_LAMPS.x) + float(BOARD_LAMPS.w) / 2, float(BOARD_LAMPS.y) + float(BOARD_LAMPS.h) / 2};
@@ -381,9 +443,20 @@ class City {
   }
 
   // --- buildings ---
+  // Every part of a building wears the façade sheet, so that a building draws once.
+  Paint windows(const Mesh& m) const { return centred(facade_, WINDOWS, FACADE_W, FACADE_H, WINDOWS_PER_M, m); }
+  Paint concrete(const Mesh& m) const { return centred(facade_, CONCRETE, FACADE_W, FACADE_H, CONCRETE_PER_M, m); }
+  Paint greenery(const Mesh& m) const { return centred(facade_, GREENERY, FACADE_W, FACADE_H, GREENERY_PER_M, m); }
+  // Canopy blobs carry a unit sphere's uv; this many metres of leaves go round one.
+  static Mesh leafy(Mesh m, float metres) {
+    for (auto& t : m.uv) t = {t.x * metres, t.y * metres};
+    return m;
+  }
+
   // A tower block: windows on every side, floor slabs that stick out, planters on some of them.
   void block(Prop& p, Vec3 size, Vec3 at, int greenEvery) {
-    p.add(tile(facade_, 12), roundedBox(size, 0.6f, 1).move(at + Vec3{0, size.y / 2, 0}));
+    Mesh walls = roundedBox(size, 0.6f, 1).move(at + Vec3{0, size.y / 2, 0});
+    p.add(windows(walls), walls);
     Mesh slabs, plants;
     int floors = int(size.y / 4);
     for (int f = 1; f <= floors; ++f) {
@@ -392,8 +465,8 @@ class City {
       if (greenEvery > 0 && f % greenEvery == 0 && f < floors)
         plants.append(roundedBox({size.x + 1.0f, 0.7f, 0.9f}, 0.35f, 2).move(at.x, y + 0.5f, at.z + size.z / 2 + 0.2f));
     }
-    p.add(tile(concrete_, 4), slabs);
-    if (!plants.pos.empty()) p.add(tile(foliage_, 2), plants);
+    p.add(concrete(slabs), slabs);
+    if (!plants.pos.empty()) p.add(greenery(plants), plants);
   }
 
   void buildings() {
@@ -401,8 +474,10 @@ class City {
       Prop& p = lib.prop("Eco_Building_Grid");
       block(p, {24, 48, 24}, {}, 3);
       Seeded rng(61);
-      p.add(tile(foliage_, 3), canopy(rng, {0, 49.5f, 0}, {9, 2.5f, 9}, 6));
-      p.add(tile(concrete_, 2), cylinder(0.3f, 0.2f, 6, 10).move(8, 48, 8));  // a concrete mast
+      Mesh roof = leafy(canopy(rng, {0, 49.5f, 0}, {9, 2.5f, 9}, 6), 6);
+      p.add(greenery(roof), roof);
+      Mesh mast = cylinder(0.3f, 0.2f, 6, 10).move(8, 48, 8);
+      p.add(concrete(mast), mast);
     }
     {
       Prop& p = lib.prop("Eco_Building_Slope.001");
@@ -410,10 +485,12 @@ class City {
       // the sloped green roof: a wedge of concrete under a lawn
       Mesh wedge = extrude({{-12, 0}, {12, 0}, {-12, 20}}, 30);
       wedge.rotateY(PI / 2).move(0, 16, 0);
-      p.add(tile(concrete_, 4), wedge);
+      p.add(concrete(wedge), wedge);
       float slope = std::atan2(20.f, 24.f), len = std::hypot(20.f, 24.f);
-      p.add(tile(foliage_, 3), roundedBox({30.6f, 0.8f, len + 0.4f}, 0.4f, 2).rotateX(slope).move(0, 26.3f, 0.2f));
-      p.add(tile(facade_, 12), roundedBox({30.2f, 18, 0.6f}, 0.2f, 1).move(0, 25, -12));
+      Mesh lawn = roundedBox({30.6f, 0.8f, len + 0.4f}, 0.4f, 2).rotateX(slope).move(0, 26.3f, 0.2f);
+      p.add(greenery(lawn), lawn);
+      Mesh back = roundedBox({30.2f, 18, 0.6f}, 0.2f, 1).move(0, 25, -12);
+      p.add(windows(back), back);
     }
     {
       Prop& p = lib.prop("Eco_Building_Terrace");
@@ -423,8 +500,9 @@ class City {
         block(p, {32, 9, depth}, {0, y, -float(i) * 3}, 0);
         Mesh plants = roundedBox({32, 1, 1.4f}, 0.5f, 2).move(0, y + 9.4f, -float(i) * 3 + depth / 2 - 1);
         for (int t = 0; t < 4; ++t)
-          plants.append(canopy(rng, {-12 + float(t) * 8, y + 11.2f, -float(i) * 3 + depth / 2 - 1.5f}, {1.6f, 1.5f, 1.6f}, 3, 10));
-        p.add(tile(foliage_, 2), plants);
+          plants.append(leafy(canopy(rng, {-12 + float(t) * 8, y + 11.2f, -float(i) * 3 + depth / 2 - 1.5f},
+                                     {1.6f, 1.5f, 1.6f}, 3, 10), 4));
+        p.add(greenery(plants), plants);
       }
     }
     {
@@ -436,9 +514,9 @@ class City {
         floors.append(roundedBox({20, 3.0f, 20}, 1.2f, 1).rotateY(turn).move(0, y + 1.7f, 0));
         slabs.append(roundedBox({21.5f, 0.4f, 21.5f}, 1.4f, 1).rotateY(turn).move(0, y + 3.2f, 0));
       }
-      p.add(tile(facade_, 12), floors);
+      p.add(windows(floors), floors);
       slabs.append(cylinder(1.2f, 0.2f, 8, 12).move(0, float(n) * 3.4f, 0));
-      p.add(tile(concrete_, 4), slabs);
+      p.add(concrete(slabs), slabs);
     }
   }
 
@@ -508,8 +586,8 @@ class City {
       Mesh pole = cylinder(0.2f, 0.2f, 0.5f, 12, 0.05f);
       pole.append(cylinder(0.09f, 0.07f, 6, 12).move(0, 0.4f, 0));
       pole.append(tube(bowedPath({0, 6.2f, 0}, {0, 6.4f, 1.5f}, {0, 1, 0}, 0.35f, 8), std::vector<float>(9, 0.06f), 8));
-      p.add(paint(0x394152), pole);
-      p.add(paint(0x394152), roundedBox({0.5f, 0.2f, 0.8f}, 0.09f, 2).move(0, 6.35f, 1.75f));
+      p.add(fitting(0x394152), pole);
+      p.add(fitting(0x394152), roundedBox({0.5f, 0.2f, 0.8f}, 0.09f, 2).move(0, 6.35f, 1.75f));
       p.add(light(0xfff0c0), roundedBox({0.4f, 0.06f, 0.65f}, 0.03f, 1).move(0, 6.23f, 1.75f));
     }
     {
@@ -689,7 +767,8 @@ class City {
 
   Atlas paintAtlas_, carAtlas_, lightAtlas_;
   Rect busSign_, poster_, basin_;
-  int carTex_, lightTex_, paintTex_;
+  std::vector<Rect> fittings_;  // cells of the light atlas that do not glow
+  int carTex_, lightTex_, glowTex_, lightSurfaceTex_, paintTex_;
   int billboard_, scrolling_, carColor_, headlights_, taillights_, emissive_, roads_, glass_, concrete_, facade_, metal_,
       paint_, foliage_, tiles_, graffiti_, rubber_;
 };

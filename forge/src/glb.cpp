@@ -86,6 +86,7 @@ int GlbWriter::addTexture(const Image& img) {
 int GlbWriter::addMaterial(const Material& m) {
   json pbr = {{"baseColorFactor", vec(m.color.data(), 4)}, {"metallicFactor", m.metallic}, {"roughnessFactor", m.roughness}};
   if (m.texture >= 0) pbr["baseColorTexture"] = {{"index", m.texture}};
+  if (m.metallicRoughnessTexture >= 0) pbr["metallicRoughnessTexture"] = {{"index", m.metallicRoughnessTexture}};
   json j = {{"name", m.name}, {"pbrMetallicRoughness", pbr}};
   if (m.emissive != std::array<float, 3>{0, 0, 0}) j["emissiveFactor"] = vec(m.emissive.data(), 3);
   if (m.emissiveTexture >= 0) j["emissiveTexture"] = {{"index", m.emissiveTexture}};

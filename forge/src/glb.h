@@ -17,6 +17,9 @@ struct Material {
   std::array<float, 4> color{1, 1, 1, 1};  // linear base colour factor
   int texture = -1;                         // base colour texture
   float metallic = 0, roughness = 0.75f;
+  // Per-texel surface where one material covers several (green: roughness, blue: metalness),
+  // scaled by the two factors above.
+  int metallicRoughnessTexture = -1;
   std::array<float, 3> emissive{0, 0, 0};
   int emissiveTexture = -1;
   float emissiveStrength = 1;  // above 1 it is written with KHR_materials_emissive_strength

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "noise.h"
 
@@ -34,6 +36,11 @@ Vec2 Atlas::cell(uint32_t rgb) {
   return uv;
 }
 
+Rect Atlas::cellArea(uint32_t rgb) {
+  Vec2 uv = cell(rgb);
+  return {int(uv.x * float(image.width())) - cell_ / 2, int(uv.y * float(image.height())) - cell_ / 2, cell_, cell_};
+}
+
 Rect Atlas::block(int w, int h) {
   if (blockX_ + w > image.width()) {
     blockX_ = 0;
@@ -51,6 +58,21 @@ Paint Atlas::region(int material, Rect r) const {
   // Half a pixel in so that filtering never reaches the neighbours.
   return {material, Paint::Map::Region, {(float(r.x) + 0.5f) / W, (float(r.y) + 0.5f) / H},
           {(float(r.x + r.w) - 0.5f) / W, (float(r.y + r.h) - 0.5f) / H}};
+}
+
+Paint centred(int material, Rect block, int textureW, int textureH, float perUnit, const Mesh& part, int margin) {
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  for (Vec2 t : part.uv) {
+    lo = {std::min(lo.x, t.x), std::min(lo.y, t.y)};
+    hi = {std::max(hi.x, t.x), std::max(hi.y, t.y)};
+  }
+  if ((hi.x - lo.x) * perUnit > float(block.w - 2 * margin) || (hi.y - lo.y) * perUnit > float(block.h - 2 * margin))
+    throw std::invalid_argument("a part's uv spans more than its block of " + std::to_string(block.w) + " x " +
+                                std::to_string(block.h) + " texels");
+  Vec2 scale{perUnit / float(textureW), perUnit / float(textureH)};
+  Vec2 middle{(float(block.x) + float(block.w) / 2) / float(textureW), (float(block.y) + float(block.h) / 2) / float(textureH)};
+  Vec2 a{middle.x - (lo.x + hi.x) / 2 * scale.x, middle.y - (lo.y + hi.y) / 2 * scale.y};
+  return {material, Paint::Map::Region, a, {a.x + scale.x, a.y + scale.y}};
 }
 
 Prop& Prop::add(const Paint& paint, Mesh mesh) {

@@ -26,6 +26,8 @@ class Atlas {
   Image image;
   // The uv of a cell of this colour (made on first use).
   Vec2 cell(uint32_t rgb);
+  // The texels of that cell.
+  Rect cellArea(uint32_t rgb);
   // Reserves a block of the image for a picture; blocks fill the atlas from the bottom up.
   Rect block(int w, int h);
   Paint paint(int material, uint32_t rgb) { return {material, Paint::Map::Cell, cell(rgb), {}}; }
@@ -37,6 +39,12 @@ class Atlas {
   std::map<uint32_t, Vec2> cells_;
   int blockX_ = 0, blockY_, blockRow_ = 0;
 };
+
+// Where a part lands in a block of a texture that does not repeat (one material for parts that each
+// want their own picture): the part's uv, at `perUnit` texels to each unit, centred in the block.
+// Throws when the part would come nearer than `margin` texels to the block's edge, where filtering
+// would blend in the neighbouring picture.
+Paint centred(int material, Rect block, int textureW, int textureH, float perUnit, const Mesh& part, int margin = 8);
 
 struct Prop {
   std::string name;  // as stored, possibly with an exporter's ".001" duplicate suffix

@@ -186,18 +186,4 @@ Image brushedMetalTexture(uint32_t seed) {
   return tilingNoise(seed, Color::hex(0xb9bfca), Color::hex(0xe4e8ef), 2, 64, 3);
 }
 
-Image windowsTexture(uint32_t seed) {
-  Image img(TILE, TILE, Color::hex(0xeef0f2));
-  Seeded rng(seed);
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i) {
-      float x = float(i) * 64, y = float(j) * 64;
-      bool lit = rng.uniform() < 0.3f;
-      Color glass = lit ? Color::hex(0xfff0b8) : Color::hex(0x5b8fc7).mix(Color::hex(0x9fd0f5), rng.uniform() * 0.5f);
-      img.roundRect(x + 8, y + 10, x + 56, y + 52, 5, glass);
-      img.roundRect(x + 8, y + 10, x + 56, y + 20, 4, glass.mix(Color::hex(0xffffff), 0.35f));
-    }
-  return img;
-}
-
 }  // namespace forge

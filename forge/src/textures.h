@@ -19,7 +19,5 @@ Image spotsTexture(uint32_t seed, uint32_t base, uint32_t spot);
 Image concreteTexture(uint32_t seed, uint32_t base);
 Image pavingTexture(uint32_t seed);
 Image brushedMetalTexture(uint32_t seed);
-// A façade of window bands that tiles: 4 x 4 windows per repeat.
-Image windowsTexture(uint32_t seed);
 
 }  // namespace forge
