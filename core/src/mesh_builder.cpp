@@ -239,18 +239,4 @@ MeshData tubeShape(const std::vector<Vec3>& pts, double radius, int sides) {
   return m;
 }
 
-std::vector<Vec3> smoothCurve(const std::vector<Vec3>& c, int per) {
-  std::vector<Vec3> out;
-  const size_t n = c.size();
-  for (size_t i = 0; i + 1 < n; ++i) {
-    Vec3 p0 = c[i ? i - 1 : 0], p1 = c[i], p2 = c[i + 1], p3 = c[std::min(i + 2, n - 1)];
-    for (int k = 0; k < per; ++k) {
-      double t = double(k) / per, t2 = t * t, t3 = t2 * t;
-      out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) * 0.5);
-    }
-  }
-  if (n) out.push_back(c.back());
-  return out;
-}
-
 }  // namespace vz

@@ -65,8 +65,6 @@ MeshData cylinderShape(double rTop, double rBottom, double h, int sides);
 MeshData plateShape(double w, double h, double v0 = 0, double v1 = 1);
 // A round tube through the points (already smooth), its ends capped.
 MeshData tubeShape(const std::vector<Vec3>& pts, double radius, int sides);
-// Points on a uniform Catmull-Rom curve through the control points, `per` per span.
-std::vector<Vec3> smoothCurve(const std::vector<Vec3>& ctrl, int per);
 
 // A strip `cross` cells wide along a polyline: each row spans the width along the side normal of the
 // local tangent; height(k, p) places each vertex, uv(k, u, d) gives its texture coordinate (u across

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "mesh_builder.h"
+#include "curve.h"
 #include "vz/fmath.h"
 
 namespace vz {
@@ -137,7 +138,7 @@ void bridge(const World& w, const Deck& d, Pieces& out) {
         out.add("railPost", post, {{p.x, P[k].y + 0.45, p.z}, 0});
       rail.push_back({p.x, P[k].y + 0.92, p.z});
     }
-    out.at("railCap").add(tubeShape(smoothCurve(rail, 2), 0.24, 10), {});
+    out.at("railCap").add(tubeShape(catmullRom(rail, 2), 0.24, 10), {});
   }
 
   // Piers standing in a stream's water.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "curve.h"
 #include "vz/fmath.h"
 #include "vz/world.h"
 
@@ -45,24 +46,6 @@ std::vector<Vec2> resample(const std::vector<Vec2>& pts, bool closed, double ste
   return out;
 }
 
-// Uniform Catmull-Rom through open control points, the ends doubled as phantoms.
-std::vector<Vec2> catmull(const std::vector<Vec2>& c, int perSeg) {
-  std::vector<Vec2> out;
-  const size_t n = c.size();
-  for (size_t i = 0; i + 1 < n; ++i) {
-    Vec2 p0 = c[i ? i - 1 : 0], p1 = c[i], p2 = c[i + 1], p3 = c[std::min(i + 2, n - 1)];
-    for (int k = 0; k < perSeg; ++k) {
-      double t = static_cast<double>(k) / perSeg, t2 = t * t, t3 = t2 * t;
-      auto axis = [&](double a, double b, double cc, double d) {
-        return 0.5 * (2 * b + (-a + cc) * t + (2 * a - 5 * b + 4 * cc - d) * t2 + (-a + 3 * b - 3 * cc + d) * t3);
-      };
-      out.push_back({axis(p0.x, p1.x, p2.x, p3.x), axis(p0.z, p1.z, p2.z, p3.z)});
-    }
-  }
-  out.push_back(c.back());
-  return out;
-}
-
 std::vector<Vec2> ring(double r) {
   std::vector<Vec2> out;
   for (int i = 0; i < 96; ++i) {
@@ -90,7 +73,7 @@ std::vector<Vec2> spoke(int i) {
   std::vector<Vec2> ctrl = {{105 * c, 105 * s},
                             {mid * c + 9 * fm::cos(a + 1.6), mid * s + 9 * fm::sin(a + 1.6)},
                             {ro * c, ro * s}};
-  return resample(catmull(ctrl, 16), false);
+  return resample(catmullRom(ctrl, 16), false);
 }
 
 std::vector<Vec2> footpath(double degrees) {
@@ -150,14 +133,14 @@ class Generator {
     addLane("eight160", LaneKind::Path, figureEight(160, 60), World::PATH_W, true);
     addLane("eight-60", LaneKind::Path, figureEight(-60, -165), World::PATH_W, true);
     std::vector<Vec2> ex = {{-308, 236}, {-150, 150}, {0, 62}, {150, -34}, {308, -118}};
-    addLane("express", LaneKind::Express, resample(catmull(ex, 20), false), World::EXPRESS_W, false);
+    addLane("express", LaneKind::Express, resample(catmullRom(ex, 20), false), World::EXPRESS_W, false);
     w_.expressIndex = static_cast<int>(w_.lanes.size()) - 1;
   }
 
   void makeWater() {
     std::vector<Vec2> west = {{-192, 6}, {-214, 10}, {-236, 6}, {-262, 12}, {-318, 4}};
     std::vector<Vec2> south = {{-170, -36}, {-172, -70}, {-182, -120}, {-192, -190}, {-196, -236}, {-198, -318}};
-    w_.streams = {resample(catmull(west, 14), false), resample(catmull(south, 14), false)};
+    w_.streams = {resample(catmullRom(west, 14), false), resample(catmullRom(south, 14), false)};
   }
 
   // The mean of base over 2 * win + 1 points round each point; closed lanes wrap, open ones clamp.
