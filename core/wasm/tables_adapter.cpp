@@ -1,0 +1,29 @@
+// The tables and digests as JSON text (see tables_adapter.h).
+#include "tables_adapter.h"
+
+#include <nlohmann/json.hpp>
+
+#include "vz/digest.h"
+#include "vz/rules.h"
+
+std::string parityDigestsJson() {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [name, digest] : vz::parityDigests()) out[name] = digest;
+  return out.dump();
+}
+
+std::string tablesJson() {
+  using nlohmann::json;
+  const vz::Tune& t = vz::TUNE;
+  json tune = {{"segLen", t.segLen}, {"startLen", t.startLen}, {"minLen", t.minLen}, {"safeNeck", t.safeNeck},
+               {"safeTail", t.safeTail}, {"lenCap", t.lenCap}, {"girthMax", t.girthMax},
+               {"girthPerCoin", t.girthPerCoin}, {"R", t.R}, {"speed", t.speed}, {"sprint", t.sprint},
+               {"burnEvery", t.burnEvery}, {"turnRate", t.turnRate}, {"swim", t.swim}, {"sticky", t.sticky},
+               {"biteR", t.biteR}, {"grazeAngle", t.grazeAngle}, {"comboMax", t.comboMax},
+               {"comboGrace", t.comboGrace}, {"speedMineN", t.speedMineN}, {"speedMineWindow", t.speedMineWindow},
+               {"speedMineDur", t.speedMineDur}, {"halvingEvery", t.halvingEvery}, {"halvingDur", t.halvingDur},
+               {"closeCall", t.closeCall}, {"auditCap", t.auditCap}, {"dropLife", t.dropLife}};
+  json pu = json::array();
+  for (const auto& p : vz::PU) pu.push_back({{"id", p.id}, {"icon", p.icon}, {"name", p.name}, {"dur", p.dur}, {"c", p.c}});
+  return json{{"TUNE", tune}, {"PU", pu}}.dump();
+}

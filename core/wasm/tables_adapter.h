@@ -1,0 +1,9 @@
+// The core's fixed tables and parity digests as JSON text for the page and its tests.
+#pragma once
+
+#include <string>
+
+// {"TUNE": {...}, "PU": [...]}: the rule tables the page and the automation read.
+std::string tablesJson();
+// {name: digest}: what the parity test compares with the native CLI.
+std::string parityDigestsJson();
