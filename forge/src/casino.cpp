@@ -91,11 +91,19 @@ Image marbleTexture() {
   return img;
 }
 
+constexpr uint32_t GOLD = 0xffc94a;
+// A block of marble on the atlas: one repeat of the picture round a planter, two along its
+// profile, and a margin all round that carries the picture on.
+constexpr int MARGIN = 8;
+constexpr int MARBLE_W = 256 + 2 * MARGIN, MARBLE_H = 480;
+
 class Casino {
  public:
-  Casino() : atlas_(256, 16, 95) {
+  Casino() : atlas_(512, 16, 95), surface_(512, 512, {0, 0.55f, 0, 1}) {
     atlasTex_ = lib.reserveTexture();
-    atlasM_ = lib.material({.name = "Casino_Atlas", .texture = atlasTex_, .roughness = 0.55f});
+    surfaceTex_ = lib.reserveTexture();
+    atlasM_ = lib.material({.name = "Casino_Atlas", .texture = atlasTex_, .metallic = 1, .roughness = 1,
+                            .metallicRoughnessTexture = surfaceTex_});
     int screens = lib.texture(screensTexture());
     screens_ = lib.material({.name = "Screens", .texture = screens, .roughness = 0.3f, .emissive = {1, 1, 1},
                              .emissiveTexture = screens, .emissiveStrength = 1.6f, .alpha = AlphaMode::Blend});
@@ -104,16 +112,22 @@ class Casino {
     bulb_ = lib.material({.name = "Bulb", .color = linearColor(0xfff3c8), .roughness = 0.3f,
                           .emissive = {1, 0.9f, 0.7f}, .emissiveStrength = 2});
     // Half metallic so the gold still reads gold where little environment light reaches it.
-    gold_ = lib.material({.name = "Gold", .color = linearColor(0xffc94a), .metallic = 0.6f, .roughness = 0.3f});
+    gold_ = lib.material({.name = "Gold", .color = linearColor(GOLD), .metallic = 0.6f, .roughness = 0.3f});
     chrome_ = lib.material({.name = "Chrome", .texture = lib.texture(brushedMetalTexture(96)), .metallic = 0.7f, .roughness = 0.25f});
     cash_ = lib.material({.name = "Cash", .texture = lib.texture(banknoteTexture()), .roughness = 0.8f});
-    marble_ = lib.material({.name = "Marble", .texture = lib.texture(marbleTexture()), .roughness = 0.3f});
+    Image marble = marbleTexture();
+    marble_ = lib.material({.name = "Marble", .texture = lib.texture(marble), .roughness = 0.3f});
+    marbleBlock_ = atlas_.block(MARBLE_W, MARBLE_H);
+    tileInto(atlas_.image, marbleBlock_, marble, MARGIN);
+    surface_.fill(marbleBlock_, {0, 0.3f, 0, 1});
+    surface_.fill(atlas_.cellArea(GOLD), {0, 0.3f, 0.6f, 1});
   }
 
   Library lib;
 
   std::vector<uint8_t> finish() {
     lib.setTexture(atlasTex_, atlas_.image);
+    lib.setTexture(surfaceTex_, surface_);
     return lib.finish();
   }
 
@@ -128,6 +142,12 @@ class Casino {
   Paint gold() const { return {gold_, Paint::Map::Cell, {0.5f, 0.5f}, {}}; }
   Paint chrome() const { return {chrome_, Paint::Map::Tile, {2, 2}, {}}; }
   Paint marble(float metres) const { return {marble_, Paint::Map::Tile, {1 / metres, 1 / metres}, {}}; }
+  // The marble and the gold as the atlas paints them, for a prop that should draw once: the
+  // atlas's surface map gives them the shine of their own materials.
+  Paint atlasGold() { return col(GOLD); }
+  Paint atlasMarble(const Mesh& m) const {
+    return centred(atlasM_, marbleBlock_, atlas_.image.width(), atlas_.image.height(), 256, m, MARGIN);
+  }
 
   void atms() {
     {
@@ -389,8 +409,9 @@ class Casino {
 
   void flowers() {
     Prop& p = lib.prop("Flower_03");
-    p.add(marble(1), lathe({{0, 0}, {0.55f, 0}, {0.7f, 0.35f}, {0.75f, 0.45f}, {0.66f, 0.48f}, {0, 0.45f}}, 32));
-    p.add(gold(), cylinder(0.76f, 0.76f, 0.05f, 32).move(0, 0.42f, 0));
+    Mesh planter = lathe({{0, 0}, {0.55f, 0}, {0.7f, 0.35f}, {0.75f, 0.45f}, {0.66f, 0.48f}, {0, 0.45f}}, 32);
+    p.add(atlasMarble(planter), planter);
+    p.add(atlasGold(), cylinder(0.76f, 0.76f, 0.05f, 32).move(0, 0.42f, 0));
     Seeded rng(97);
     p.add(col(0x3f9a4a), canopy(rng, {0, 0.7f, 0}, {0.65f, 0.4f, 0.65f}, 6, 12));
     const uint32_t colours[] = {0xff4f8b, 0xffd23f, 0xffffff, 0xe0243a};
@@ -424,7 +445,9 @@ class Casino {
 
  private:
   Atlas atlas_;
-  int atlasTex_, atlasM_, screens_, neon_, bulb_, gold_, chrome_, cash_, marble_;
+  Image surface_;  // the atlas's roughness (green) and metalness (blue)
+  Rect marbleBlock_;
+  int atlasTex_, surfaceTex_, atlasM_, screens_, neon_, bulb_, gold_, chrome_, cash_, marble_;
 };
 
 }  // namespace

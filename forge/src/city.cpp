@@ -177,12 +177,7 @@ struct FacadeSheet {
   Image colour{FACADE_W, FACADE_H}, surface{FACADE_W / SURFACE_SHRINK, FACADE_H / SURFACE_SHRINK};
 };
 
-void tileInto(Image& img, Rect r, const Image& picture) {
-  for (int y = 0; y < r.h; ++y)
-    for (int x = 0; x < r.w; ++x) img.set(r.x + x, r.y + y, picture.get(x % picture.width(), y % picture.height()));
-}
-
-FacadeSheet facadeSheet() {
+FacadeSheet facadeSheet(const Image& leaves) {
   FacadeSheet s;
   auto rough = [&](Rect r, float roughness) {
     const int k = SURFACE_SHRINK;
@@ -204,9 +199,35 @@ FacadeSheet facadeSheet() {
     }
   tileInto(s.colour, CONCRETE, concreteTexture(54, 0xd8d6d0));
   rough(CONCRETE, 0.9f);
-  tileInto(s.colour, GREENERY, foliageTexture(57, 0x56b94a));
+  tileInto(s.colour, GREENERY, leaves);
   rough(GREENERY, 0.85f);
   return s;
+}
+
+// The planting's one sheet, which does not repeat either: leaves for the bushes and the palm's
+// fronds (2 x 3 repeats of the leaf picture, enough for the largest bush), the palm's ringed trunk
+// and its coconuts, so that a palm draws once.
+constexpr int PLANTING = 768;
+constexpr Rect LEAVES{0, 0, 512, 768}, TRUNK{512, 0, 128, 768}, NUTS{640, 0, 128, 128};
+// Texels per unit of the parts' uv: bushes repeat the leaves every 1.2 m, a frond holds one
+// repeat; round the trunk and nuts uv runs 0..1, along them in metres.
+constexpr float BUSH_LEAVES = 256 / 1.2f, FROND_LEAVES = 256, BARK = 64;
+
+Image plantingSheet(const Image& leaves) {
+  Color bark = Color::hex(0xa5764c);
+  Image img(PLANTING, PLANTING, bark);
+  tileInto(img, LEAVES, leaves);
+  // Rings every quarter metre, each a shade of its own; nothing changes round the trunk, so its
+  // seam does not show.
+  img.shade(TRUNK, [&](float, float v) {
+    float y = v * float(TRUNK.h) / 16;
+    float ring = std::fabs(std::sin(PI * y)), shade = 0.92f + 0.12f * hashUnit(int32_t(y), 0, 0, 73);
+    return bark.times(shade * (0.78f + 0.22f * std::min(1.f, ring * 3)));
+  });
+  img.shade(NUTS, [](float u, float v) {
+    return Color::hex(0x6b4326).times(0.9f + 0.2f * valueNoise(u * 8, v * 8, 0, 74));
+  });
+  return img;
 }
 
 // --- the library ------------------------------------------------------------------------------
@@ -246,14 +267,15 @@ class City {
     glass_ = material({.name = "Glass", .color = linearColor(0xbfe6ff, 0.5f), .metallic = 0, .roughness = 0.05f,
                        .alpha = AlphaMode::Blend, .specular = 1, .ior = 1.5f});
     concrete_ = material({.name = "Concrete", .texture = lib.texture(concreteTexture(54, 0xd8d6d0)), .roughness = 0.9f});
-    FacadeSheet facade = facadeSheet();
+    Image leaves = foliageTexture(57, 0x56b94a);
+    FacadeSheet facade = facadeSheet(leaves);
     facade_ = material({.name = "Facade", .texture = lib.texture(facade.colour), .roughness = 1,
                         .metallicRoughnessTexture = lib.texture(facade.surface), .specular = 0.8f});
     metal_ = material({.name = "Metal", .texture = lib.texture(brushedMetalTexture(56)), .metallic = 0.8f,
                        .roughness = 0.35f});
     paintTex_ = lib.reserveTexture();
     paint_ = material({.name = "Paint", .texture = paintTex_, .roughness = 0.6f});
-    foliage_ = material({.name = "Foliage", .texture = lib.texture(foliageTexture(57, 0x56b94a)), .roughness = 0.85f,
+    foliage_ = material({.name = "Foliage", .texture = lib.texture(plantingSheet(leaves)), .roughness = 0.85f,
                          .alpha = AlphaMode::Mask, .doubleSided = true});
     Image paving = pavingTexture(58);
     tiles_ = material({.name = "Tiles", .texture = lib.texture(paving), .roughness = 0.8f});
@@ -300,6 +322,9 @@ class City {
   Paint boardLamps() const {
     Vec2 centre{float(BOARD_LAMPS.x) + float(BOARD_LAMPS.w) / 2, float(BOARD_LAMPS.y) + float(BOARD_LAMPS.h) / 2};
     return {billboard_, Paint::Map::Cell, {centre.x / ADS, centre.y / ADS}, {}};
+  }
+  Paint planting(Rect block, float perUnit, const Mesh& m) const {
+    return centred(foliage_, block, PLANTING, PLANTING, perUnit, m);
   }
   Paint tile(int material, float metres) const { return {material, Paint::Map::Tile, {1 / metres, 1 / metres}, {}}; }
   Paint region(int material, float u0, float v0, float u1, float v1) const {
@@ -685,18 +710,20 @@ class City {
       Prop& p = lib.prop("Bush_06");
       Mesh hedge = roundedBox({1.9f, 0.95f, 0.85f}, 0.38f, 3).move(0, 0.475f, 0);
       hedge.deform([](Vec3 v) { return v * (1 + 0.05f * (fbm(v.x * 3, v.y * 3, v.z * 3, 5, 2) - 0.5f)); });
-      p.add(tile(foliage_, 1.2f), hedge);
+      p.add(planting(LEAVES, BUSH_LEAVES, hedge), hedge);
     }
     {
       Prop& p = lib.prop("Bush_07");
       p.add(tile(concrete_, 1), roundedBox({1.3f, 0.5f, 1.3f}, 0.1f, 2).move(0, 0.25f, 0));
-      p.add(tile(foliage_, 1.2f), canopy(rng, {0, 0.95f, 0}, {0.7f, 0.55f, 0.7f}, 5, 12));
+      Mesh leafy = canopy(rng, {0, 0.95f, 0}, {0.7f, 0.55f, 0.7f}, 5, 12);
+      p.add(planting(LEAVES, BUSH_LEAVES, leafy), leafy);
     }
     {
       Prop& p = lib.prop("Bush_10");
       p.add(paint(0xb85c3a), cylinder(0.35f, 0.42f, 0.55f, 16, 0.05f));
       p.add(paint(0x7a4a2a), cylinder(0.05f, 0.05f, 0.9f, 8).move(0, 0.4f, 0));
-      p.add(tile(foliage_, 1.2f), sphere(0.55f, 18).move(0, 1.45f, 0));
+      Mesh crown = sphere(0.55f, 18).move(0, 1.45f, 0);
+      p.add(planting(LEAVES, BUSH_LEAVES, crown), crown);
     }
   }
 
@@ -737,7 +764,8 @@ class City {
       path.push_back({1.4f * t * t, 9.0f * t, 0.3f * t * t});
       radii.push_back((0.3f - 0.1f * t) * (1 + 0.1f * std::fabs(std::sin(t * 60))));
     }
-    p.add(paint(0xa5764c), tube(path, radii, 12));
+    Mesh trunk = tube(path, radii, 12);
+    p.add(planting(TRUNK, BARK, trunk), trunk);
     Vec3 top = path.back();
     Mesh fronds;
     for (int i = 0; i < 9; ++i) {
@@ -746,13 +774,13 @@ class City {
       f.deform([](Vec3 v) { return Vec3{v.x, v.y - 0.22f * v.z * v.z, v.z}; });
       fronds.append(f.rotateY(yaw).move(top));
     }
-    p.add(tile(foliage_, 1), fronds);
+    p.add(planting(LEAVES, FROND_LEAVES, fronds), fronds);
     Mesh nuts;
     for (int i = 0; i < 3; ++i) {
       float a = 2 * PI * float(i) / 3;
       nuts.append(sphere(0.17f, 10).move(top + Vec3{0.22f * std::sin(a), -0.25f, 0.22f * std::cos(a)}));
     }
-    p.add(paint(0x6b4326), nuts);
+    p.add(planting(NUTS, BARK, nuts), nuts);
   }
 
   void graffitiWall() {

@@ -25,6 +25,7 @@ Atlas::Atlas(int size, int cell, uint32_t seed)
 Vec2 Atlas::cell(uint32_t rgb) {
   if (auto it = cells_.find(rgb); it != cells_.end()) return it->second;
   int i = int(cells_.size()), cx = (i % cols_) * cell_, cy = (i / cols_) * cell_;
+  if (cy + cell_ > blockY_ - blockRow_) throw std::length_error("the atlas's colour cells run into its blocks");
   Color base = Color::hex(rgb);
   uint32_t s = seed_ + uint32_t(i) * 7919u;
   image.shade({cx, cy, cell_, cell_}, [&](float u, float v) {
@@ -48,6 +49,8 @@ Rect Atlas::block(int w, int h) {
     blockRow_ = 0;
   }
   Rect r{blockX_, blockY_ - h, w, h};
+  int cellsEnd = (int(cells_.size()) + cols_ - 1) / cols_ * cell_;
+  if (r.y < cellsEnd || r.x + w > image.width()) throw std::length_error("no room on the atlas for a block");
   blockX_ += w;
   blockRow_ = std::max(blockRow_, h);
   return r;

@@ -186,4 +186,11 @@ Image brushedMetalTexture(uint32_t seed) {
   return tilingNoise(seed, Color::hex(0xb9bfca), Color::hex(0xe4e8ef), 2, 64, 3);
 }
 
+void tileInto(Image& img, Rect r, const Image& picture, int phase) {
+  auto wrap = [](int t, int n) { return ((t % n) + n) % n; };
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x)
+      img.set(r.x + x, r.y + y, picture.get(wrap(x - phase, picture.width()), wrap(y - phase, picture.height())));
+}
+
 }  // namespace forge

@@ -19,5 +19,7 @@ Image spotsTexture(uint32_t seed, uint32_t base, uint32_t spot);
 Image concreteTexture(uint32_t seed, uint32_t base);
 Image pavingTexture(uint32_t seed);
 Image brushedMetalTexture(uint32_t seed);
+// Fills r with repeats of a tiling picture, one repeat starting `phase` texels in from r's corner.
+void tileInto(Image& img, Rect r, const Image& picture, int phase = 0);
 
 }  // namespace forge

@@ -31,3 +31,15 @@ TEST(Centred, PartsLandInTheMiddleOfTheirBlockAtTheirScale) {
   EXPECT_THROW(centred(0, block, 400, 300, 10, withUv({{0, 0}, {4.9f, 1}})), std::invalid_argument);
   EXPECT_THROW(centred(0, block, 400, 300, 10, withUv({{0, 0}, {1, 1.7f}})), std::invalid_argument);
 }
+
+// Colour cells fill the atlas from the top and picture blocks from the bottom; where they would
+// meet, the forge stops instead of painting one over the other.
+TEST(Atlas, CellsAndBlocksNeverOverlap) {
+  Atlas atlas(64, 16, 1);
+  for (uint32_t c = 0; c < 4; ++c) atlas.cell(c);  // the top row
+  EXPECT_THROW(atlas.block(64, 56), std::length_error);
+  Rect block = atlas.block(64, 48);
+  EXPECT_EQ(block.y, 16);
+  EXPECT_THROW(atlas.cell(4), std::length_error);
+  EXPECT_EQ(atlas.cell(3).y * 64, 8);  // a colour already there is still found
+}
