@@ -148,7 +148,7 @@ Image graffitiTexture() {
 }
 
 // The bus stop's pictures, painted into blocks of the colour atlas (128 x 128 and 128 x 256) so
-// that the whole shelter but its glass and its light wears one material.
+// that the whole shelter but its glass wears one material, its light's.
 void busSign(Image& img, Rect r) {
   float cx = float(r.x) + 64, cy = float(r.y) + 64;
   img.fill(r, Color::hex(0xffffff));
@@ -238,7 +238,7 @@ constexpr uint32_t HUBS = 0xc9ced6;
 
 class City {
  public:
-  City() : paintAtlas_(512, 16, 51), carAtlas_(128, 16, 52), lightAtlas_(64, 16, 53) {
+  City() : paintAtlas_(512, 16, 51), carAtlas_(128, 16, 52) {
     busSign_ = paintAtlas_.block(128, 128);
     busSign(paintAtlas_.image, busSign_);
     poster_ = paintAtlas_.block(128, 256);
@@ -256,10 +256,10 @@ class City {
                             .emissive = {1, 0.95f, 0.8f}, .emissiveStrength = 3});
     taillights_ = material({.name = "Car_Taillights", .color = linearColor(0xff3030), .roughness = 0.3f,
                             .emissive = {1, 0.08f, 0.05f}, .emissiveStrength = 3});
-    lightTex_ = lib.reserveTexture();
+    paintTex_ = lib.reserveTexture();
     glowTex_ = lib.reserveTexture();
-    lightSurfaceTex_ = lib.reserveTexture();
-    emissive_ = material({.name = "Emissive", .texture = lightTex_, .roughness = 1, .metallicRoughnessTexture = lightSurfaceTex_,
+    litSurfaceTex_ = lib.reserveTexture();
+    emissive_ = material({.name = "Emissive", .texture = paintTex_, .roughness = 1, .metallicRoughnessTexture = litSurfaceTex_,
                           .emissive = {1, 1, 1}, .emissiveTexture = glowTex_, .emissiveStrength = 4});
     int roads = lib.texture(roadsTexture());
     roads_ = material({.name = "Roads", .texture = roads, .roughness = 0.9f, .emissive = {0.06f, 0.06f, 0.06f},
@@ -273,7 +273,6 @@ class City {
                         .metallicRoughnessTexture = lib.texture(facade.surface), .specular = 0.8f});
     metal_ = material({.name = "Metal", .texture = lib.texture(brushedMetalTexture(56)), .metallic = 0.8f,
                        .roughness = 0.35f});
-    paintTex_ = lib.reserveTexture();
     paint_ = material({.name = "Paint", .texture = paintTex_, .roughness = 0.6f});
     foliage_ = material({.name = "Foliage", .texture = lib.texture(plantingSheet(leaves)), .roughness = 0.85f,
                          .alpha = AlphaMode::Mask, .doubleSided = true});
@@ -294,14 +293,16 @@ class City {
 
   std::vector<uint8_t> finish() {
     lib.setTexture(carTex_, carAtlas_.image);
-    lib.setTexture(lightTex_, lightAtlas_.image);
-    Image glow = lightAtlas_.image, surface(lightAtlas_.image.width(), lightAtlas_.image.height(), {0, 0.3f, 0, 1});
-    for (Rect r : fittings_) {
-      glow.fill(r, Color::hex(0x000000));
-      surface.fill(r, {0, 0.6f, 0, 1});
+    // Only the lights glow, and they shine more than the paint round them.
+    const Image& atlas = paintAtlas_.image;
+    Image glow(atlas.width(), atlas.height(), Color::hex(0x000000)), surface(atlas.width(), atlas.height(), {0, 0.6f, 0, 1});
+    for (Rect r : lights_) {
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) glow.set(x, y, atlas.get(x, y));
+      surface.fill(r, {0, 0.3f, 0, 1});
     }
     lib.setTexture(glowTex_, glow);
-    lib.setTexture(lightSurfaceTex_, surface);
+    lib.setTexture(litSurfaceTex_, surface);
     lib.setTexture(paintTex_, paintAtlas_.image);
     return lib.finish();
   }
@@ -311,12 +312,15 @@ class City {
   Paint steel() { return paint(0x8c939e); }
   Paint tyreRubber() { return paint(RUBBER); }
   Paint carPaint(uint32_t rgb) { return carAtlas_.paint(carColor_, rgb); }
-  Paint light(uint32_t rgb) { return lightAtlas_.paint(emissive_, rgb); }
-  // A lamp's housing and pole on its light's material, so that the lamp draws once: their cells
-  // neither glow nor shine like the light, and they are as rough as the paint.
-  Paint fitting(uint32_t rgb) {
-    fittings_.push_back(lightAtlas_.cellArea(rgb));
-    return light(rgb);
+  // Lights are cells of the paint atlas worn by the Emissive material, whose glow map lights only
+  // them. The parts round a light wear that material too (`lit`), so a lamp draws once.
+  Paint light(uint32_t rgb) {
+    lights_.push_back(paintAtlas_.cellArea(rgb));
+    return lit(paint(rgb));
+  }
+  Paint lit(Paint p) const {
+    p.material = emissive_;
+    return p;
   }
   Paint flat(int material) const { return {material, Paint::Map::Cell, {0.5f, 0.5f}, {}}; }
   Paint boardLamps() const {
@@ -589,19 +593,19 @@ class City {
     Mesh posts;
     for (float x : {-w / 2 + 0.1f, w / 2 - 0.1f})
       for (float z : {-d / 2 + 0.2f, d / 2 - 0.15f}) posts.append(cylinder(0.06f, 0.06f, h, 10).move(x, 0, z));
-    p.add(steel(), posts);
-    p.add(paint(0x2f80d6), roundedBox({w + 0.3f, 0.2f, d + 0.3f}, 0.09f, 2).move(0, h + 0.1f, 0));
+    p.add(lit(steel()), posts);
+    p.add(lit(paint(0x2f80d6)), roundedBox({w + 0.3f, 0.2f, d + 0.3f}, 0.09f, 2).move(0, h + 0.1f, 0));
     Mesh glass = roundedBox({w - 0.3f, 1.9f, 0.05f}, 0.02f, 1).move(0, 1.25f, d / 2 - 0.15f);
     for (float x : {-1.f, 1.f}) glass.append(roundedBox({0.05f, 1.9f, d - 0.5f}, 0.02f, 1).move(x * (w / 2 - 0.1f), 1.25f, 0.05f));
     p.add(flat(glass_), glass);
     Mesh bench = roundedBox({w * 0.6f, 0.1f, 0.45f}, 0.04f, 2).move(0, 0.48f, d / 2 - 0.5f);
     bench.append(roundedBox({w * 0.6f, 0.4f, 0.08f}, 0.04f, 2).move(0, 0.78f, d / 2 - 0.3f));
-    p.add(paint(0xd08a4a), bench);
-    p.add(paintAtlas_.region(paint_, poster_), quad(0.9f, 1.7f).move(w / 2 - 0.7f, 1.25f, d / 2 - 0.12f));
+    p.add(lit(paint(0xd08a4a)), bench);
+    p.add(lit(paintAtlas_.region(paint_, poster_)), quad(0.9f, 1.7f).move(w / 2 - 0.7f, 1.25f, d / 2 - 0.12f));
     // the stop sign on the front post, standing above the roof
     Vec3 post{-w / 2 + 0.1f, 0, -d / 2 + 0.2f};
-    p.add(steel(), cylinder(0.05f, 0.05f, 3.3f, 10).move(post));
-    p.add(paintAtlas_.region(paint_, busSign_), quad(0.6f, 0.6f).rotateY(PI).move(post + Vec3{0, 3.05f, -0.07f}));
+    p.add(lit(steel()), cylinder(0.05f, 0.05f, 3.3f, 10).move(post));
+    p.add(lit(paintAtlas_.region(paint_, busSign_)), quad(0.6f, 0.6f).rotateY(PI).move(post + Vec3{0, 3.05f, -0.07f}));
     p.add(light(0xfff2c8), roundedBox({w * 0.6f, 0.06f, 0.2f}, 0.03f, 1).move(0, h - 0.03f, 0));
   }
 
@@ -611,8 +615,8 @@ class City {
       Mesh pole = cylinder(0.2f, 0.2f, 0.5f, 12, 0.05f);
       pole.append(cylinder(0.09f, 0.07f, 6, 12).move(0, 0.4f, 0));
       pole.append(tube(bowedPath({0, 6.2f, 0}, {0, 6.4f, 1.5f}, {0, 1, 0}, 0.35f, 8), std::vector<float>(9, 0.06f), 8));
-      p.add(fitting(0x394152), pole);
-      p.add(fitting(0x394152), roundedBox({0.5f, 0.2f, 0.8f}, 0.09f, 2).move(0, 6.35f, 1.75f));
+      p.add(lit(paint(0x394152)), pole);
+      p.add(lit(paint(0x394152)), roundedBox({0.5f, 0.2f, 0.8f}, 0.09f, 2).move(0, 6.35f, 1.75f));
       p.add(light(0xfff0c0), roundedBox({0.4f, 0.06f, 0.65f}, 0.03f, 1).move(0, 6.23f, 1.75f));
     }
     {
@@ -626,7 +630,7 @@ class City {
         heads.append(cylinder(0.26f, 0.2f, 0.35f, 14, 0.06f).rotateX(PI / 2 + 0.6f).move(x, 4.55f, 0));
         lenses.append(cylinder(0.2f, 0.2f, 0.04f, 14).rotateX(PI / 2 + 0.6f).move(x, 4.55f, 0).move(0, -0.1f, 0.3f));
       }
-      p.add(paint(0x2a2f3a), heads);
+      p.add(lit(paint(0x2a2f3a)), heads);
       p.add(light(0xffffff), lenses);
     }
   }
@@ -641,8 +645,8 @@ class City {
       pole.append(limb({0, h - 0.2f, 0}, {0, h - 0.2f, 3.0f}, 0.07f, 0.06f, 8));
       box = {0, h - 0.9f, 2.8f};
     }
-    p.add(paint(0x3a3f4a), pole);
-    p.add(paint(0xffc93a), roundedBox({0.4f, 1.1f, 0.3f}, 0.1f, 2).move(box));
+    p.add(lit(paint(0x3a3f4a)), pole);
+    p.add(lit(paint(0xffc93a)), roundedBox({0.4f, 1.1f, 0.3f}, 0.1f, 2).move(box));
     Mesh visors;
     Mesh lenses[3];
     const uint32_t colours[] = {0xff3b30, 0xffb020, 0x3ee06a};
@@ -654,7 +658,7 @@ class City {
       }));
     }
     for (int i = 0; i < 3; ++i) p.add(light(colours[i]), lenses[i]);
-    p.add(paint(0x22252d), visors);
+    p.add(lit(paint(0x22252d)), visors);
   }
 
   void signboard() {
@@ -732,16 +736,16 @@ class City {
     // basin, pedestal and two bowls
     Paint basin = paintAtlas_.region(paint_, basin_);
     basin.b.y = basin.a.y + (basin.b.y - basin.a.y) / 8;  // the strip runs 8 m down the basin's profile
-    p.add(basin, lathe({{0, 0}, {3.4f, 0}, {3.4f, 0}, {3.45f, 0.55f}, {3.3f, 0.7f}, {3.0f, 0.7f}, {2.95f, 0.2f},
+    p.add(lit(basin), lathe({{0, 0}, {3.4f, 0}, {3.4f, 0}, {3.45f, 0.55f}, {3.3f, 0.7f}, {3.0f, 0.7f}, {2.95f, 0.2f},
                                    {0, 0.2f}},
                                   40));
-    p.add(paint(0x2f7fd0), cylinder(2.96f, 2.96f, 0.02f, 40).move(0, 0.21f, 0));
+    p.add(lit(paint(0x2f7fd0)), cylinder(2.96f, 2.96f, 0.02f, 40).move(0, 0.21f, 0));
     p.add(flat(glass_), cylinder(2.97f, 2.97f, 0.3f, 40).move(0, 0.22f, 0));
     Mesh stone = lathe({{0, 0.2f}, {0.5f, 0.2f}, {0.35f, 0.6f}, {0.28f, 1.5f}, {0.22f, 2.2f}, {0, 2.25f}}, 20);
     stone.append(lathe({{0, 1.3f}, {0.3f, 1.3f}, {1.2f, 1.55f}, {1.35f, 1.72f}, {1.2f, 1.75f}, {0, 1.6f}}, 28));
     stone.append(lathe({{0, 2.2f}, {0.2f, 2.2f}, {0.6f, 2.4f}, {0.68f, 2.5f}, {0.6f, 2.52f}, {0, 2.45f}}, 24));
     stone.append(sphere(0.16f, 12).move(0, 2.7f, 0));
-    p.add(paint(0xd8d6d0), stone);
+    p.add(lit(paint(0xd8d6d0)), stone);
     // water: a plume and the sheets falling from the bowls
     Mesh water = capsule(0.07f, 0.7f, 10).move(0, 2.45f, 0);
     water.append(cylinder(1.3f, 1.6f, 1.3f, 28).move(0, 0.32f, 0));
@@ -793,10 +797,10 @@ class City {
  private:
   int material(const Material& m) { return lib.material(m); }
 
-  Atlas paintAtlas_, carAtlas_, lightAtlas_;
+  Atlas paintAtlas_, carAtlas_;
   Rect busSign_, poster_, basin_;
-  std::vector<Rect> fittings_;  // cells of the light atlas that do not glow
-  int carTex_, lightTex_, glowTex_, lightSurfaceTex_, paintTex_;
+  std::vector<Rect> lights_;  // the cells of the paint atlas that glow
+  int carTex_, paintTex_, glowTex_, litSurfaceTex_;
   int billboard_, scrolling_, carColor_, headlights_, taillights_, emissive_, roads_, glass_, concrete_, facade_, metal_,
       paint_, foliage_, tiles_, graffiti_, rubber_;
 };
