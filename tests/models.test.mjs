@@ -168,6 +168,21 @@ test('prop sizes are natural metres', () => {
   }
 });
 
+test('props seen from across the valley draw once or twice per pass', () => {
+  // Skyline and plaza pieces stand in nearly every frame and shadow pass: meshes allowed each.
+  const budget = {
+    city: { Eco_Building_Grid: 1, Eco_Building_Slope: 1, Eco_Building_Terrace: 1, Regular_Building_TwistedTower_Large: 1,
+      Palm_03: 1, Spotlight_02: 1, Fountain_03: 2, Bus_Stop_02: 2 },
+    casino: { Flower_03: 1, ATM_01: 2, SafeBox_01: 2 },
+  };
+  for (const [lib, props] of Object.entries(budget)) {
+    for (const [name, most] of Object.entries(props)) {
+      const p = loaded[lib].props.find((q) => propName(q.name) === name);
+      assert.ok(p.meshes <= most, `${lib}/${name} has ${p.meshes} meshes, at most ${most} wanted`);
+    }
+  }
+});
+
 test('extensions used and required, and the material facts of each library', () => {
   for (const lib of Object.keys(LIBRARIES)) {
     assert.deepEqual([...loaded[lib].used].sort(), EXTENSIONS[lib], lib);
