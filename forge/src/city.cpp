@@ -250,7 +250,9 @@ class City {
     scrolling_ = material({.name = "scrolling text", .texture = ticker, .roughness = 0.4f, .emissive = {1, 1, 1},
                            .emissiveTexture = ticker, .emissiveStrength = 2.5f, .alpha = AlphaMode::Blend});
     carTex_ = lib.reserveTexture();
-    carColor_ = material({.name = "Car_Color", .texture = carTex_, .metallic = 0.2f, .roughness = 0.35f,
+    carSurfaceTex_ = lib.reserveTexture();
+    carColor_ = material({.name = "Car_Color", .texture = carTex_, .metallic = 1, .roughness = 1,
+                          .metallicRoughnessTexture = carSurfaceTex_,
                           .specular = 1});
     headlights_ = material({.name = "Car_Headlights", .color = linearColor(0xfffbe8), .roughness = 0.2f,
                             .emissive = {1, 0.95f, 0.8f}, .emissiveStrength = 3});
@@ -293,6 +295,10 @@ class City {
 
   std::vector<uint8_t> finish() {
     lib.setTexture(carTex_, carAtlas_.image);
+    // Glossy paint, a little metallic, but for the rubber and trim.
+    Image carSurface(carAtlas_.image.width(), carAtlas_.image.height(), {0, 0.35f, 0.2f, 1});
+    for (Rect r : carMatte_) carSurface.fill(r, {0, 0.6f, 0, 1});
+    lib.setTexture(carSurfaceTex_, carSurface);
     // Only the lights glow, and they shine more than the paint round them.
     const Image& atlas = paintAtlas_.image;
     Image glow(atlas.width(), atlas.height(), Color::hex(0x000000)), surface(atlas.width(), atlas.height(), {0, 0.6f, 0, 1});
@@ -310,8 +316,13 @@ class City {
   Paint paint(uint32_t rgb) { return paintAtlas_.paint(paint_, rgb); }
   // Thin poles, legs and posts read as painted steel; tyres keep the rubber's colour.
   Paint steel() { return paint(0x8c939e); }
-  Paint tyreRubber() { return paint(RUBBER); }
   Paint carPaint(uint32_t rgb) { return carAtlas_.paint(carColor_, rgb); }
+  // Tyres, bumpers and stripes on the cars' atlas too, so a car draws its body once; their cells
+  // are as matte as the paint.
+  Paint carMatte(uint32_t rgb) {
+    carMatte_.push_back(carAtlas_.cellArea(rgb));
+    return carPaint(rgb);
+  }
   // Lights are cells of the paint atlas worn by the Emissive material, whose glow map lights only
   // them. The parts round a light wear that material too (`lit`), so a lamp draws once.
   Paint light(uint32_t rgb) {
@@ -399,7 +410,7 @@ class City {
         tyres.append(tyre(c.wheelR, 0.26f).move(at));
         hubs.append(hubcap(c.wheelR, 0.26f).rotateY(x > 0 ? 0 : PI).move(at + Vec3{x * 0.03f, 0, 0}));
       }
-    p.add(tyreRubber(), tyres);
+    p.add(carMatte(RUBBER), tyres);
     p.add(carPaint(HUBS), hubs);
     Mesh heads, tails, bumpers;
     for (float x : {-1.f, 1.f}) {
@@ -414,7 +425,7 @@ class City {
                            .move(x * c.width * 0.36f, ride + c.bodyH + c.cabinH + 0.1f, c.cabinShift));
     p.add({headlights_, Paint::Map::Cell, {0.5f, 0.5f}, {}}, heads);
     p.add({taillights_, Paint::Map::Cell, {0.5f, 0.5f}, {}}, tails);
-    p.add(paint(0x3a3d46), bumpers);
+    p.add(carMatte(0x3a3d46), bumpers);
   }
 
   void cars() {
@@ -433,7 +444,7 @@ class City {
     body.append(roundedBox({w, h * 0.55f, 1.4f}, 0.3f, 3).move(0, ride + h * 0.275f, len / 2 - 0.75f));
     p.add(carPaint(0xf2f4f7), body);
     Mesh stripe = roundedBox({w + 0.02f, 0.22f, len - 1.2f}, 0.08f, 1).move(0, ride + h * 0.45f, -0.5f);
-    p.add(paint(0xff7a2f), stripe);
+    p.add(carMatte(0xff7a2f), stripe);
     Mesh glass = roundedBox({w * 0.9f, h * 0.36f, 0.5f}, 0.12f, 2).rotateX(-0.35f).move(0, ride + h * 0.72f, len / 2 - 1.2f);
     for (float x : {-1.f, 1.f}) glass.append(roundedBox({0.06f, h * 0.3f, 0.9f}, 0.03f, 1).move(x * w / 2, ride + h * 0.75f, len / 2 - 1.9f));
     p.add(flat(glass_), glass);
@@ -447,7 +458,7 @@ class City {
       heads.append(roundedBox({0.36f, 0.2f, 0.1f}, 0.07f, 2).move(x * 0.65f, ride + 0.6f, len / 2 - 0.03f));
       tails.append(roundedBox({0.22f, 0.4f, 0.1f}, 0.07f, 2).move(x * 0.8f, ride + 0.8f, -len / 2 + 0.03f));
     }
-    p.add(tyreRubber(), tyres);
+    p.add(carMatte(RUBBER), tyres);
     p.add(carPaint(HUBS), hubs);
     p.add({headlights_, Paint::Map::Cell, {0.5f, 0.5f}, {}}, heads);
     p.add({taillights_, Paint::Map::Cell, {0.5f, 0.5f}, {}}, tails);
@@ -798,9 +809,10 @@ class City {
   int material(const Material& m) { return lib.material(m); }
 
   Atlas paintAtlas_, carAtlas_;
+  std::vector<Rect> carMatte_;  // the cells of the cars' atlas that do not shine
   Rect busSign_, poster_, basin_;
   std::vector<Rect> lights_;  // the cells of the paint atlas that glow
-  int carTex_, paintTex_, glowTex_, litSurfaceTex_;
+  int carTex_, carSurfaceTex_, paintTex_, glowTex_, litSurfaceTex_;
   int billboard_, scrolling_, carColor_, headlights_, taillights_, emissive_, roads_, glass_, concrete_, facade_, metal_,
       paint_, foliage_, tiles_, graffiti_, rubber_;
 };
