@@ -11,11 +11,20 @@ namespace {
 
 // --- textures -------------------------------------------------------------------------------
 
-// The boards' lamps light up with the boards, so their colour lives on the adverts' sheet.
+// The boards' lamps light up with the boards, so their colour lives on the adverts' sheet; so do
+// the colours of their steel, frame and catwalk, which the glow map leaves dark, so that a board
+// but its ticker draws once.
 constexpr int ADS = 512;
 constexpr Rect BOARD_LAMPS{0, 384, 64, 64};
+struct BoardCell {
+  Rect area;
+  uint32_t rgb;
+};
+constexpr BoardCell BOARD_STEEL{{64, 384, 64, 64}, 0x8c939e}, BOARD_FRAME{{128, 384, 64, 64}, 0x2f3446},
+    BOARD_CATWALK{{192, 384, 64, 64}, 0x6b7080};
+constexpr BoardCell BOARD_UNLIT[] = {BOARD_STEEL, BOARD_FRAME, BOARD_CATWALK};
 
-// Four adverts: two 2:1 (top row) and two 4:1 (the rows below), and the lamps' colour.
+// Four adverts: two 2:1 (top row) and two 4:1 (the rows below), and the boards' own colours.
 Image adsTexture() {
   Image img(ADS, ADS, Color::hex(0xffffff));
   auto panel = [&](Rect r, uint32_t bg, uint32_t bg2) {
@@ -40,7 +49,13 @@ Image adsTexture() {
   img.textCentred("+1000%", 320, 350, 4, Color::hex(0xfff3a0));
   img.fill({0, 384, 512, 128}, Color::hex(0x26233a));
   img.fill(BOARD_LAMPS, Color::hex(0xfff2c8));
+  for (const BoardCell& c : BOARD_UNLIT) img.fill(c.area, Color::hex(c.rgb));
   return img;
+}
+
+Image adsGlow(Image ads) {
+  for (const BoardCell& c : BOARD_UNLIT) ads.fill(c.area, Color::hex(0x000000));
+  return ads;
 }
 
 Image tickerTexture() {
@@ -243,9 +258,9 @@ class City {
     busSign(paintAtlas_.image, busSign_);
     poster_ = paintAtlas_.block(128, 256);
     poster(paintAtlas_.image, poster_);
-    int adsTex = lib.texture(adsTexture());
-    billboard_ = material({.name = "Billboard", .texture = adsTex, .roughness = 0.5f, .emissive = {1, 1, 1},
-                           .emissiveTexture = adsTex, .emissiveStrength = 2});
+    Image ads = adsTexture();
+    billboard_ = material({.name = "Billboard", .texture = lib.texture(ads), .roughness = 0.5f, .emissive = {1, 1, 1},
+                           .emissiveTexture = lib.texture(adsGlow(ads)), .emissiveStrength = 2});
     int ticker = lib.texture(tickerTexture());
     scrolling_ = material({.name = "scrolling text", .texture = ticker, .roughness = 0.4f, .emissive = {1, 1, 1},
                            .emissiveTexture = ticker, .emissiveStrength = 2.5f, .alpha = AlphaMode::Blend});
@@ -334,8 +349,8 @@ class City {
     return p;
   }
   Paint flat(int material) const { return {material, Paint::Map::Cell, {0.5f, 0.5f}, {}}; }
-  Paint boardLamps() const {
-    Vec2 centre{float(BOARD_LAMPS.x) + float(BOARD_LAMPS.w) / 2, float(BOARD_LAMPS.y) + float(BOARD_LAMPS.h) / 2};
+  Paint onBoard(Rect cell) const {
+    Vec2 centre{float(cell.x) + float(cell.w) / 2, float(cell.y) + float(cell.h) / 2};
     return {billboard_, Paint::Map::Cell, {centre.x / ADS, centre.y / ADS}, {}};
   }
   Paint planting(Rect block, float perUnit, const Mesh& m) const {
@@ -367,8 +382,8 @@ class City {
       } else {
         legs.append(cylinder(0.42f, 0.34f, mid, 18, 0.08f).move(0, 0, -0.3f));
       }
-      p.add(steel(), legs);
-      p.add(paint(0x2f3446), roundedBox({s.w + 0.4f, s.h + 0.4f + (s.ticker ? 0.7f : 0), 0.45f}, 0.18f, 2)
+      p.add(onBoard(BOARD_STEEL.area), legs);
+      p.add(onBoard(BOARD_FRAME.area), roundedBox({s.w + 0.4f, s.h + 0.4f + (s.ticker ? 0.7f : 0), 0.45f}, 0.18f, 2)
                                  .move(0, mid - (s.ticker ? 0.35f : 0), -0.2f));
       p.add(region(billboard_, s.uv0.x, s.uv0.y, s.uv1.x, s.uv1.y), quad(s.w, s.h).move(0, mid, 0.04f));
       if (s.ticker) p.add(region(scrolling_, 0, 0, 1, 1), quad(s.w, 0.5f).move(0, mid - s.h / 2 - 0.4f, 0.04f));
@@ -378,9 +393,9 @@ class City {
         arms.append(limb({x, mid + s.h / 2 + 0.2f, -0.1f}, {x, mid + s.h / 2 + 0.5f, 0.8f}, 0.05f, 0.05f, 6));
         lamps.append(roundedBox({0.6f, 0.18f, 0.3f}, 0.07f, 2).move(x, mid + s.h / 2 + 0.5f, 0.85f));
       }
-      p.add(steel(), arms);
-      p.add(boardLamps(), lamps);
-      p.add(paint(0x6b7080), roundedBox({s.w * 0.9f, 0.08f, 0.8f}, 0.03f, 1).move(0, mid - s.h / 2 - (s.ticker ? 0.75f : 0.3f), 0.3f));
+      p.add(onBoard(BOARD_STEEL.area), arms);
+      p.add(onBoard(BOARD_LAMPS), lamps);
+      p.add(onBoard(BOARD_CATWALK.area), roundedBox({s.w * 0.9f, 0.08f, 0.8f}, 0.03f, 1).move(0, mid - s.h / 2 - (s.ticker ? 0.75f : 0.3f), 0.3f));
     }
   }
 
