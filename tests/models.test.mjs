@@ -173,7 +173,7 @@ test('props seen from across the valley draw once or twice per pass', () => {
   const budget = {
     city: { Eco_Building_Grid: 1, Eco_Building_Slope: 1, Eco_Building_Terrace: 1, Regular_Building_TwistedTower_Large: 1,
       Palm_03: 1, Spotlight_02: 1, Fountain_03: 2, Bus_Stop_02: 2 },
-    casino: { Flower_03: 1, ATM_01: 2, SafeBox_01: 2 },
+    casino: { Flower_03: 1, ATM_01: 2, SafeBox_01: 1 },
   };
   for (const [lib, props] of Object.entries(budget)) {
     for (const [name, most] of Object.entries(props)) {

@@ -120,7 +120,6 @@ class Casino {
     marbleBlock_ = atlas_.block(MARBLE_W, MARBLE_H);
     tileInto(atlas_.image, marbleBlock_, marble, MARGIN);
     surface_.fill(marbleBlock_, {0, 0.3f, 0, 1});
-    surface_.fill(atlas_.cellArea(GOLD), {0, 0.3f, 0.6f, 1});
   }
 
   Library lib;
@@ -142,9 +141,15 @@ class Casino {
   Paint gold() const { return {gold_, Paint::Map::Cell, {0.5f, 0.5f}, {}}; }
   Paint chrome() const { return {chrome_, Paint::Map::Tile, {2, 2}, {}}; }
   Paint marble(float metres) const { return {marble_, Paint::Map::Tile, {1 / metres, 1 / metres}, {}}; }
-  // The marble and the gold as the atlas paints them, for a prop that should draw once: the
-  // atlas's surface map gives them the shine of their own materials.
-  Paint atlasGold() { return col(GOLD); }
+  // Marble and metals as the atlas paints them, for props that should draw once: the atlas's
+  // surface map gives them the shine of their own materials.
+  Paint atlasMetal(uint32_t rgb, float roughness, float metalness) {
+    surface_.fill(atlas_.cellArea(rgb), {0, roughness, metalness, 1});
+    return col(rgb);
+  }
+  Paint atlasGold() { return atlasMetal(GOLD, 0.3f, 0.6f); }
+  // The brushed metal's own shade, without its streaks, which nobody sees on a dial.
+  Paint atlasChrome() { return atlasMetal(0xcfd4dd, 0.25f, 0.7f); }
   Paint atlasMarble(const Mesh& m) const {
     return centred(atlasM_, marbleBlock_, atlas_.image.width(), atlas_.image.height(), 256, m, MARGIN);
   }
@@ -201,8 +206,8 @@ class Casino {
       handle.append(limb(c, c + Vec3{0.14f * std::sin(a), 0.14f * std::cos(a), 0}, 0.02f, 0.02f, 6));
       handle.append(sphere(0.03f, 8).move(c + Vec3{0.14f * std::sin(a), 0.14f * std::cos(a), 0}));
     }
-    p.add(chrome(), dial);
-    p.add(chrome(), handle);
+    p.add(atlasChrome(), dial);
+    p.add(atlasChrome(), handle);
     Mesh ticks;
     for (int i = 0; i < 12; ++i) {
       float a = 2 * PI * float(i) / 12;
