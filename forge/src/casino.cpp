@@ -92,10 +92,10 @@ Image marbleTexture() {
 }
 
 constexpr uint32_t GOLD = 0xffc94a;
-// A block of marble on the atlas: one repeat of the picture round a planter, two along its
-// profile, and a margin all round that carries the picture on.
-constexpr int MARGIN = 8;
-constexpr int MARBLE_W = 256 + 2 * MARGIN, MARBLE_H = 480;
+// A block of marble on the atlas at the picture's own 256 texels a metre: one repeat round a
+// planter, the 1.8 m of its profile down, and a margin all round that carries the picture on.
+constexpr int MARGIN = 8, MARBLE_TEXELS = 256;
+constexpr int MARBLE_W = MARBLE_TEXELS + 2 * MARGIN, MARBLE_H = 480;
 
 class Casino {
  public:
@@ -151,7 +151,7 @@ class Casino {
   // The brushed metal's own shade, without its streaks, which nobody sees on a dial.
   Paint atlasChrome() { return atlasMetal(0xcfd4dd, 0.25f, 0.7f); }
   Paint atlasMarble(const Mesh& m) const {
-    return centred(atlasM_, marbleBlock_, atlas_.image.width(), atlas_.image.height(), 256, m, MARGIN);
+    return centred(atlasM_, marbleBlock_, atlas_.image.width(), atlas_.image.height(), MARBLE_TEXELS, m, MARGIN);
   }
 
   void atms() {

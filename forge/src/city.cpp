@@ -226,7 +226,7 @@ constexpr int PLANTING = 768;
 constexpr Rect LEAVES{0, 0, 512, 768}, TRUNK{512, 0, 128, 768}, NUTS{640, 0, 128, 128};
 // Texels per unit of the parts' uv: bushes repeat the leaves every 1.2 m, a frond holds one
 // repeat; round the trunk and nuts uv runs 0..1, along them in metres.
-constexpr float BUSH_LEAVES = 256 / 1.2f, FROND_LEAVES = 256, BARK = 64;
+constexpr float BUSH_TEXELS = 256 / 1.2f, FROND_TEXELS = 256, TRUNK_TEXELS = 64;
 
 Image plantingSheet(const Image& leaves) {
   Color bark = Color::hex(0xa5764c);
@@ -740,20 +740,20 @@ class City {
       Prop& p = lib.prop("Bush_06");
       Mesh hedge = roundedBox({1.9f, 0.95f, 0.85f}, 0.38f, 3).move(0, 0.475f, 0);
       hedge.deform([](Vec3 v) { return v * (1 + 0.05f * (fbm(v.x * 3, v.y * 3, v.z * 3, 5, 2) - 0.5f)); });
-      p.add(planting(LEAVES, BUSH_LEAVES, hedge), hedge);
+      p.add(planting(LEAVES, BUSH_TEXELS, hedge), hedge);
     }
     {
       Prop& p = lib.prop("Bush_07");
       p.add(tile(concrete_, 1), roundedBox({1.3f, 0.5f, 1.3f}, 0.1f, 2).move(0, 0.25f, 0));
       Mesh leafy = canopy(rng, {0, 0.95f, 0}, {0.7f, 0.55f, 0.7f}, 5, 12);
-      p.add(planting(LEAVES, BUSH_LEAVES, leafy), leafy);
+      p.add(planting(LEAVES, BUSH_TEXELS, leafy), leafy);
     }
     {
       Prop& p = lib.prop("Bush_10");
       p.add(paint(0xb85c3a), cylinder(0.35f, 0.42f, 0.55f, 16, 0.05f));
       p.add(paint(0x7a4a2a), cylinder(0.05f, 0.05f, 0.9f, 8).move(0, 0.4f, 0));
       Mesh crown = sphere(0.55f, 18).move(0, 1.45f, 0);
-      p.add(planting(LEAVES, BUSH_LEAVES, crown), crown);
+      p.add(planting(LEAVES, BUSH_TEXELS, crown), crown);
     }
   }
 
@@ -795,7 +795,7 @@ class City {
       radii.push_back((0.3f - 0.1f * t) * (1 + 0.1f * std::fabs(std::sin(t * 60))));
     }
     Mesh trunk = tube(path, radii, 12);
-    p.add(planting(TRUNK, BARK, trunk), trunk);
+    p.add(planting(TRUNK, TRUNK_TEXELS, trunk), trunk);
     Vec3 top = path.back();
     Mesh fronds;
     for (int i = 0; i < 9; ++i) {
@@ -804,13 +804,13 @@ class City {
       f.deform([](Vec3 v) { return Vec3{v.x, v.y - 0.22f * v.z * v.z, v.z}; });
       fronds.append(f.rotateY(yaw).move(top));
     }
-    p.add(planting(LEAVES, FROND_LEAVES, fronds), fronds);
+    p.add(planting(LEAVES, FROND_TEXELS, fronds), fronds);
     Mesh nuts;
     for (int i = 0; i < 3; ++i) {
       float a = 2 * PI * float(i) / 3;
       nuts.append(sphere(0.17f, 10).move(top + Vec3{0.22f * std::sin(a), -0.25f, 0.22f * std::cos(a)}));
     }
-    p.add(planting(NUTS, BARK, nuts), nuts);
+    p.add(planting(NUTS, TRUNK_TEXELS, nuts), nuts);
   }
 
   void graffitiWall() {
