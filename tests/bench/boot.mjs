@@ -6,10 +6,12 @@ import { serve, launch, open } from '../lib/browser.mjs';
 const RUNS = Number(process.argv[2] ?? 5);
 const STAGES = ['start', 'core', 'loads', 'generation', 'build', 'firstFrame'];
 const server = await serve();
-const browser = await launch();
 try {
   const rows = [];
   for (let run = 0; run < RUNS; run++) {
+    // A browser of its own each time: a page closed in the middle of a software-rendered frame
+    // keeps the shared GPU process busy and would slow the next page's start.
+    const browser = await launch();
     const page = await open(browser, `${server.url}?test`);
     await page.waitForFunction(() => window.game?.bootTimes?.firstFrame, null, { timeout: 300000, polling: 50 });
     const t = await page.evaluate(() => window.game.bootTimes);
@@ -21,11 +23,11 @@ try {
       if (s !== 'core') last = t[s];
       return part;
     }).join(', ') + `  → menu drawn at ${t.firstFrame.toFixed(0)} ms`);
-    await page.close();
+    await browser.close();
   }
   const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
-  console.log(`median time to the first menu frame: ${median(rows.map((t) => t.firstFrame)).toFixed(0)} ms`);
+  console.log(`median: menu up at ${median(rows.map((t) => t.build)).toFixed(0)} ms, `
+    + `first menu frame drawn at ${median(rows.map((t) => t.firstFrame)).toFixed(0)} ms`);
 } finally {
-  await browser.close();
   await server.close();
 }
