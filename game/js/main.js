@@ -62,11 +62,13 @@ function loop(now) {
   const elapsed = (now - last) / 1000;
   last = now;
   game.frame(elapsed, query.test ? input : readInput());
-  game.bootTimes.firstFrame ??= performance.now();
 }
 
 game.init().then(() => {
-  requestAnimationFrame(loop);
+  requestAnimationFrame((now) => {
+    loop(now);
+    game.bootTimes.firstFrame = performance.now();
+  });
   if (!query.test) checkForUpdate((text) => banner(text, 4000));
   if (query.auto) game.start({ seed: query.run });
 }, (err) => {
