@@ -4,7 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "vz/digest.h"
+#include "vz/camera.h"
+#include "vz/events.h"
 #include "vz/rules.h"
+#include "vz/session.h"
 
 std::string parityDigestsJson() {
   nlohmann::json out = nlohmann::json::object();
@@ -25,5 +28,13 @@ std::string tablesJson() {
                {"closeCall", t.closeCall}, {"auditCap", t.auditCap}, {"dropLife", t.dropLife}};
   json pu = json::array();
   for (const auto& p : vz::PU) pu.push_back({{"id", p.id}, {"icon", p.icon}, {"name", p.name}, {"dur", p.dur}, {"c", p.c}});
-  return json{{"TUNE", tune}, {"PU", pu}}.dump();
+  json views = json::array();
+  for (const auto& v : vz::VIEWS) views.push_back({{"id", v.id}, {"name", v.name}});
+  return json{{"TUNE", tune},
+              {"VIEWS", views},
+              {"PU", pu},
+              {"STATES", vz::STATES},
+              {"EVENT_KINDS", vz::EVENT_KINDS},
+              {"STORED_KEYS", vz::STORED_KEYS}}
+      .dump();
 }
