@@ -8,6 +8,7 @@
 #include "vz/events.h"
 #include "vz/rules.h"
 #include "vz/session.h"
+#include "vz/tube.h"
 
 std::string parityDigestsJson() {
   nlohmann::json out = nlohmann::json::object();
@@ -28,10 +29,13 @@ std::string tablesJson() {
                {"closeCall", t.closeCall}, {"auditCap", t.auditCap}, {"dropLife", t.dropLife}};
   json pu = json::array();
   for (const auto& p : vz::PU) pu.push_back({{"id", p.id}, {"icon", p.icon}, {"name", p.name}, {"dur", p.dur}, {"c", p.c}});
+  using vz::ZivorTube;
+  json tube = {{"SUB", ZivorTube::SUB}, {"NR", ZivorTube::NR}, {"MAXR", ZivorTube::MAXR}};
   json views = json::array();
   for (const auto& v : vz::VIEWS) views.push_back({{"id", v.id}, {"name", v.name}});
   return json{{"TUNE", tune},
               {"VIEWS", views},
+              {"TUBE", tube},
               {"PU", pu},
               {"STATES", vz::STATES},
               {"EVENT_KINDS", vz::EVENT_KINDS},
