@@ -73,14 +73,13 @@ export class CoinsView {
   // matrices: the core's CAP column-major 4×4 matrices per type, type after type; H, S: the frame's
   // header and slot names (drawn count per type, the beacon).
   update(matrices, H, S) {
+    if (matrices !== this.matrices) this.adopt(matrices);
     this.meshes.forEach((im, type) => {
       const count = H[S.coins0 + type];
       im.count = count;
       if (!count) return;
-      const floats = 16 * count, from = 16 * this.cap * type;
-      im.instanceMatrix.array.set(matrices.subarray(from, from + floats));
       im.instanceMatrix.clearUpdateRanges();
-      im.instanceMatrix.addUpdateRange(0, floats);
+      im.instanceMatrix.addUpdateRange(0, 16 * count);
       im.instanceMatrix.needsUpdate = true;
     });
     this.beacon.visible = H[S.beacon] > 0;
@@ -88,5 +87,13 @@ export class CoinsView {
       this.beacon.position.set(H[S.beaconX], H[S.beaconY], H[S.beaconZ]);
       this.beacon.material.opacity = H[S.beaconOpacity];
     }
+  }
+
+  // Each mesh's instance data becomes its type's stretch of the core's view (no copy); again only
+  // when wasm memory has grown and the views were made anew.
+  adopt(matrices) {
+    this.matrices = matrices;
+    const per = 16 * this.cap;
+    this.meshes.forEach((im, type) => { im.instanceMatrix.array = matrices.subarray(per * type, per * (type + 1)); });
   }
 }

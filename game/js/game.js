@@ -47,7 +47,7 @@ export class Game {
     this.look.waterNormal = this.worldView.waterNormal;
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap();
-    this.view = new ZivorView(this.look.scene);
+    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     mark('build');
     ui.hideLoading();
     this.core.booted();
@@ -101,12 +101,12 @@ export class Game {
   }
 
   draw(paint = true) {
-    const { header: H, body, fades, camera } = this.core.views;
+    const { header: H, fades, camera } = this.core.views;
     const S = this.core.slots;
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
     this.view.setVisible(this.state !== 'menu');
-    this.view.update(body, H[S.bodyCount]);
+    this.view.update(this.core.views, H, S, performance.now() / 1000);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.look.update(camera, this.focus, H[S.dt]);
     if (this.state === 'play') ui.hudBars(H, S);

@@ -1,6 +1,7 @@
 // The snake on screen. The core rebuilds the tube, its contact shadow, the tail cap and the head's
 // pose every frame into views over wasm memory; this module owns the meshes, the painted skin and
-// the head, copies the rings into buffers made once for the longest snake, and shows the power-up looks.
+// the head, hands the core's rings to buffers sized once for the longest snake, and shows the
+// power-up looks.
 import {
   THREE, mat, mesh, sphere, lathe, canvasTex, withStops, glowSprite, mergeVertices,
 } from './kit.js';
@@ -279,9 +280,10 @@ export class ZivorView {
   }
 }
 
-// The valid front of the core's view into the attribute, and only that much to the GPU.
+// The core's view, sized like the attribute, becomes its array (no copy); only its valid front goes
+// to the GPU.
 function upload(attr, view, floats) {
-  attr.array.set(view.subarray(0, floats));
+  attr.array = view;
   attr.clearUpdateRanges();
   attr.addUpdateRange(0, floats);
   attr.needsUpdate = true;
