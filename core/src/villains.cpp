@@ -20,7 +20,11 @@ constexpr size_t kMaxCatalogText = 64 * 1024;
 
 double bearing(double fromX, double fromZ, double toX, double toZ) { return fm::atan2(toX - fromX, toZ - fromZ); }
 
-double flat(double ax, double az, double bx, double bz) { return std::hypot(ax - bx, az - bz); }
+// std::hypot is not bit-identical across the two builds' libraries; sqrt is.
+double flat(double ax, double az, double bx, double bz) {
+  double dx = ax - bx, dz = az - bz;
+  return std::sqrt(dx * dx + dz * dz);
+}
 
 }  // namespace
 
@@ -405,12 +409,14 @@ void Villains::walk(Villain& v, int index, Steer steer, double dt, const Villain
   } else {
     v.heading += ctx.rnd.range(1.5, 3);
   }
+  v.heading = wrapAngle(v.heading);  // bounded, however long it roams
   v.y += (world_->surface(v.x, v.z, v.y).y - v.y) * std::min(1.0, 10 * dt);
 }
 
 void Villains::place(Villain& v, const VillainContext& ctx) {
   v.rootX = v.x, v.rootY = v.y, v.rootZ = v.z, v.rootYaw = v.heading;
-  double d = std::hypot(ctx.cam[0] - v.x, ctx.cam[1] - v.y, ctx.cam[2] - v.z);
+  double dx = ctx.cam[0] - v.x, dy = ctx.cam[1] - v.y, dz = ctx.cam[2] - v.z;
+  double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   v.badge = clamp(d / 20, 0.75, 2.6);
   v.printerYaw = v.heading + 0.4;
 }
