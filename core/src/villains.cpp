@@ -88,6 +88,14 @@ const char* stateName(VillainState s) {
   return "walk";
 }
 
+std::vector<std::string_view> villainFieldNames() {
+  return {
+#define VZ_VILLAIN_FIELD_NAME(name) #name,
+      VZ_VILLAIN_FIELDS(VZ_VILLAIN_FIELD_NAME)
+#undef VZ_VILLAIN_FIELD_NAME
+  };
+}
+
 Villains::Villains(const World* world, RigCatalog rigs) : world_(world), rigs_(rigs) {}
 
 int Villains::live() const {
@@ -419,6 +427,28 @@ void Villains::place(Villain& v, const VillainContext& ctx) {
   double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   v.badge = clamp(d / 20, 0.75, 2.6);
   v.printerYaw = v.heading + 0.4;
+}
+
+int Villains::writeLooks(std::span<float> out) const {
+  int n = 0;
+  for (const Villain& v : list) {
+    if (!v.alive && v.dying <= 0) continue;
+    if (static_cast<size_t>(n + 1) * villainStride > out.size()) break;
+    float* f = out.data() + static_cast<size_t>(n++) * villainStride;
+    auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
+    const Flight& fl = v.flight;
+    const double lookX = v.x + kPrinterOffset;
+    const std::array<double, villainStride> values = {
+        static_cast<double>(v.id), static_cast<double>(v.kind), static_cast<double>(v.state), flag(v.alive),
+        flag(v.visible), v.rootX, v.rootY, v.rootZ, v.rootYaw, v.roll, v.scaleXZ, v.scaleY, v.badge,
+        static_cast<double>(v.anim), v.fade, v.clipRate, flag(v.wasFrozen),
+        flag(v.ring), v.ringX, v.ringY, v.ringZ, v.ringScale,
+        flag(v.throwing), v.boardX, v.boardY, v.boardZ, v.boardRx, v.boardRy,
+        fl.x1, fl.y1, fl.z1, v.markOpacity,
+        flag(v.printer), lookX, v.printerY, v.z, v.printerYaw, v.wheel, flag(v.bills)};
+    std::transform(values.begin(), values.end(), f, [](double d) { return static_cast<float>(d); });
+  }
+  return n;
 }
 
 }  // namespace vz

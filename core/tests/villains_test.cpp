@@ -454,3 +454,26 @@ TEST(Villains, EmptyHomesSpawnNothingOfThatKind) {
   EXPECT_GT(kinds[Kind::Irs], 0);  // an Auditor without a home lives where it spawned
   EXPECT_GT(kinds[Kind::Sec], 0);
 }
+
+TEST(Villains, LooksListEveryVillainInTheScene) {
+  Spot s = meadow();
+  Stage run(headAt({s.x + 30, s.z}));
+  Villains vs(&genesisWorld());
+  vs.spawn(Kind::Fed, s.x, s.z, run.rnd);
+  vs.spawn(Kind::Sec, s.x, s.z + 5, run.rnd);
+  vs.spawn(Kind::Irs, s.x, s.z + 9, run.rnd);
+  vs.kill(vs.list[1]);  // squashing: still drawn
+  vs.remove(vs.list[2]);
+  std::vector<float> out(3 * villainStride);
+  ASSERT_EQ(vs.writeLooks(out), 2);
+  EXPECT_EQ(villainFieldNames().size(), static_cast<size_t>(villainStride));
+  EXPECT_EQ(out[vf_kind], static_cast<float>(Kind::Fed));
+  EXPECT_EQ(out[vf_printer], 1);
+  EXPECT_FLOAT_EQ(out[vf_printerX], s.x + 2.4);
+  EXPECT_EQ(out[vf_clip], static_cast<float>(Clip::Clap));
+  const float* sec = out.data() + villainStride;
+  EXPECT_EQ(sec[vf_alive], 0);
+  EXPECT_EQ(sec[vf_visible], 0);  // killed while still underground
+  EXPECT_EQ(sec[vf_ring], 0);
+  EXPECT_EQ(vs.writeLooks(std::span<float>(out).first(villainStride)), 1);  // as many as fit
+}
