@@ -402,6 +402,8 @@ TEST(Villains, FreezeHoldsEverythingAndTints) {
   vs.spawn(Kind::Irs, s.x, s.z, run.rnd);
   run.step(vs, 58);  // the Auditor has just thrown
   ASSERT_EQ(vs.list[2].state, VillainState::Throw);
+  std::vector<float> looks(3 * villainStride);
+  vs.writeLooks(looks);
   const std::vector<Villain> before = vs.list;
   run.frozen = true;
   EXPECT_TRUE(run.step(vs, 300).empty());
@@ -413,12 +415,12 @@ TEST(Villains, FreezeHoldsEverythingAndTints) {
     EXPECT_EQ(b.x, a.x);
     EXPECT_EQ(b.heading, a.heading);
     EXPECT_TRUE(b.wasFrozen);
-    EXPECT_EQ(b.clipRate, 0);
+    EXPECT_EQ(b.clipAdvance, 0);  // clips hold still
   }
   run.frozen = false;
   auto events = run.step(vs);
   for (const Villain& v : vs.list) EXPECT_FALSE(v.wasFrozen);
-  EXPECT_EQ(vs.list[2].clipRate, 1);  // happy
+  EXPECT_DOUBLE_EQ(vs.list[2].clipAdvance, DT);  // happy, at its own pace
 }
 
 TEST(Villains, BankersWalkTheirSidewalk) {

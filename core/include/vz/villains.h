@@ -81,7 +81,9 @@ struct Villain {
   // The body as drawn: the root's pose (held still while dazed), its rocking, squash and badge size.
   double rootX = 0, rootY = 0, rootZ = 0, rootYaw = 0, roll = 0;
   double scaleXZ = 1.6, scaleY = 1, badge = 0.75;
-  double clipRate = 1;  // how fast the body's clips run: 0 while frozen or squashing
+  // Seconds of clip the body has to play since its looks were last written: none while frozen or
+  // squashing, 1.15 times the time while walking.
+  double clipAdvance = 0;
 
   // Banker: its road lane, point index, direction along it and sidewalk.
   int route = -1, k = 0, dir = 1, side = 1;
@@ -104,7 +106,7 @@ struct Villain {
 #define VZ_VILLAIN_FIELDS(X)                                                          \
   X(id) X(kind) X(state) X(alive) X(visible)                                          \
   X(x) X(y) X(z) X(yaw) X(roll) X(scaleXZ) X(scaleY) X(badge)                         \
-  X(clip) X(fade) X(clipRate) X(tint)                                                 \
+  X(clip) X(fade) X(clipAdvance) X(tint)                                              \
   X(ring) X(ringX) X(ringY) X(ringZ) X(ringScale)                                     \
   X(board) X(boardX) X(boardY) X(boardZ) X(boardRx) X(boardRy)                        \
   X(markX) X(markY) X(markZ) X(markOpacity)                                           \
@@ -165,9 +167,11 @@ class Villains {
   void remove(Villain& v);
   std::vector<Printer> printers() const;
   int live() const;
+  // Clips play on while the run stands still (dying): time for the clips of the live villains only.
+  void animate(double dt);
   // The looks of every villain in the scene (alive or squashing), `villainStride` floats apiece, as
-  // many as fit; returns how many were written.
-  int writeLooks(std::span<float> out) const;
+  // many as fit; returns how many were written. Each written clip advance starts again from 0.
+  int writeLooks(std::span<float> out);
 
   std::vector<Villain> list;           // spawn order, including those still squashing
   std::vector<std::string> sfxQueue;   // sound names the villains want played, oldest first
