@@ -1,4 +1,4 @@
-// Keyboard input: held keys fill the input record; command keys call the session.
+// Keyboard input: held keys fill the input record; the core decides what a command key does.
 export const BIND = {
   left: ['KeyA', 'ArrowLeft'],
   right: ['KeyD', 'ArrowRight'],
@@ -17,19 +17,16 @@ export function readInput() {
   return input;
 }
 
-// commands: { togglePause, start, cycleView, toggleFps } called with the session's state in mind.
+// commands: { start, toggleFps }: what the page does when the core names them for a key.
 export function installInput(game, commands) {
   addEventListener('keydown', (e) => {
-    if (NO_SCROLL.has(e.code)) e.preventDefault();
+    if (NO_SCROLL.has(e.code) || e.code === 'F3') e.preventDefault();
     if (e.repeat) return;
     keys.add(e.code);
     if (BIND.left.includes(e.code) || BIND.right.includes(e.code)) input.mode = 'keys';
-    const state = game.state;
-    if (e.code === 'KeyC' && state === 'play') commands.cycleView();
-    else if ((e.code === 'KeyP' || e.code === 'Escape') && (state === 'play' || state === 'pause')) commands.togglePause();
-    else if (e.code === 'Enter' && (state === 'menu' || state === 'over')) commands.start();
-    else if (e.code === 'KeyR' && state === 'over') commands.start();
-    else if (e.code === 'F3') { e.preventDefault(); commands.toggleFps(); }
+    const todo = game.key(e.code);
+    if (todo === 'start') commands.start();
+    else if (todo === 'fps') commands.toggleFps();
   });
   addEventListener('keyup', (e) => keys.delete(e.code));
   addEventListener('blur', () => keys.clear());

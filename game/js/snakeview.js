@@ -20,9 +20,9 @@ export class ZivorView {
 
   setVisible(on) { this.body.visible = this.head.visible = on; }
 
-  // points: Float32Array of (x, y, z, gap) per body point, the head first.
-  update(points) {
-    const n = Math.min(points.length / 4, MAX_POINTS);
+  // points: Float32Array of (x, y, z, gap) per body point, the head first; count of them in use.
+  update(points, count) {
+    const n = Math.min(count, MAX_POINTS);
     this.head.position.set(points[0], points[1] + R * 1.45, points[2]);
     for (let i = 1; i < n; i++) {
       this.m.makeTranslation(points[4 * i], points[4 * i + 1] + R, points[4 * i + 2]);
