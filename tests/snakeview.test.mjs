@@ -2,15 +2,13 @@
 // the core handed over reaches the meshes (read from the scene; nothing is drawn).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, open } from './lib/browser.mjs';
+import { serve, launch, openHeld } from './lib/browser.mjs';
 
 let server, browser, page;
 before(async () => {
   server = await serve();
   browser = await launch();
-  page = await open(browser, `${server.url}?test`);
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
-  await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
+  page = await openHeld(browser, server.url);
 });
 after(async () => {
   await browser?.close();

@@ -4,7 +4,7 @@
 // Run: node tests/bench/snake-shots.mjs (after the build)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { serve, launch, open, SHOTS } from '../lib/browser.mjs';
+import { serve, launch, openHeld, SHOTS } from '../lib/browser.mjs';
 
 mkdirSync(SHOTS, { recursive: true });
 const server = await serve();
@@ -39,9 +39,7 @@ const run = (page, opts, steps, turn = 0) => page.evaluate(({ opts, steps, turn 
 }, { opts, steps, turn });
 
 try {
-  const page = await open(browser, `${server.url}?test`);
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
-  await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
+  const page = await openHeld(browser, server.url);
   const only = process.argv.slice(2);
   const wanted = (name) => !only.length || only.includes(name);
 

@@ -2,15 +2,13 @@
 // description, the tube's rebuild); the view's update, which hands three.js the core's views as they
 // are, against copying the rings; the upload to the GPU (the tube drawn alone, fresh or not).
 // Run: node tests/bench/snake-upload.mjs (after the build)
-import { serve, launch, open } from '../lib/browser.mjs';
+import { serve, launch, openHeld } from '../lib/browser.mjs';
 
 const server = await serve();
 const browser = await launch();
 try {
-  const page = await open(browser, `${server.url}?test`);
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
+  const page = await openHeld(browser, server.url);
   const figures = await page.evaluate(() => {
-    window.requestAnimationFrame = () => 0;
     const { game, THREE } = { game: window.game, THREE: window.__VN.THREE };
     __VN.start({ len: 180 });
     __VN.keys(0.5);
