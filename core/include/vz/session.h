@@ -91,8 +91,9 @@ class Session {
   void earn(const std::string& id);
   // The camera's next view; stored and announced. Only in play.
   void cycleView();
-  // What a command key does in the current state: pause, view and zoom keys act at once; "start"
-  // and "fps" are returned for the page to carry out (they need its menu and its meter); else "".
+  // What a command key (a key code, or a gamepad button as PadStart, PadView, PadZoomIn, PadZoomOut)
+  // does in the current state: pause, view and zoom act at once; "start" and "fps" are returned for
+  // the page to carry out (they need its menu and its meter); otherwise "".
   std::string_view key(std::string_view code);
   // The camera zoom, clamped to its limits and stored; ignored before the camera rig exists.
   void setZoom(double z);
