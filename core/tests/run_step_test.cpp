@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "vz/fmath.h"
+#include "session_events.h"
 #include "vz/session.h"
 
 using namespace vz;
@@ -26,25 +27,8 @@ Session playing(StartOptions opts, PageOptions page = {}) {
   return s;
 }
 
-std::vector<Event> ofKind(const std::vector<Event>& events, const std::string& kind) {
-  std::vector<Event> out;
-  for (const auto& e : events)
-    if (e["kind"] == kind) out.push_back(e);
-  return out;
-}
-
 void run(Session& s, double seconds) {
   for (int i = 0; i < std::lround(seconds / kDt); ++i) s.step(kDt);
-}
-
-// Straight, then three quarters of a turn, then straight again: the head meets its body side-on.
-template <class While>
-void driveIntoOwnBody(Session& s, While going) {
-  for (int i = 0; i < 600 && going(); ++i) {
-    s.input.turn = i >= 30 && i < 135 ? 1 : 0;
-    s.step(kDt);
-  }
-  s.input.turn = 0;
 }
 
 const std::shared_ptr<World>& valley() {
