@@ -5,7 +5,7 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import https from 'node:https';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { ROOT, SHOTS } from './lib/browser.mjs';
@@ -124,15 +124,20 @@ describe('host update flow', () => {
       res.end(bytes);
     };
   };
-  const startE2E = () => startHost(HOST_E2E, [], {
-    VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`,
-    VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca, VORNA_TEST_MARKER: marker,
-  }, dir);
+  const scratch = () => path.join(dir, 'tmp');
+  const startE2E = (env = {}) => {
+    rmSync(scratch(), { recursive: true, force: true });
+    mkdirSync(scratch());
+    return startHost(HOST_E2E, [], {
+      VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`,
+      VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca, VORNA_TEST_MARKER: marker, TMPDIR: scratch(), ...env,
+    }, dir);
+  };
 
   // Runs the page's update flow to its end and checks the game is still running afterwards.
-  async function flowKeepsRunning() {
+  async function flowKeepsRunning(env) {
     rmSync(marker, { force: true });
-    const host = startE2E();
+    const host = startE2E(env);
     try {
       await host.waitFor(/E2E update flow over/);
       await new Promise((ok) => setTimeout(ok, 300));
@@ -154,6 +159,7 @@ describe('host update flow', () => {
     assert.match(out, /E2E frame bridge undefined/);
     for (const label of ['call without the token', 'call of an unknown method', 'call from a frame'])
       assert.match(out, new RegExp(`E2E ${label}: refused: host calls are only accepted from the game's own page`));
+    assert.match(out, /E2E deeply nested call from a frame: refused: a host call must be a JSON object/);
   });
 
   test('the running version on offer is no update', async () => {
@@ -173,6 +179,8 @@ describe('host update flow', () => {
     assert.equal(code, 0, host.out);
     for (let i = 0; i < 50 && !existsSync(marker); i++) await new Promise((ok) => setTimeout(ok, 100));
     assert.deepEqual(readFileSync(marker, 'utf8').trim().split('\n'), ['/P', '/UPDATE', '/R', '/ARGS']);
+    // the host ended without answering; the page does not take that for a failure
+    assert.doesNotMatch(host.out, /update check failed/);
   });
 
   test('a tampered installer is refused after the banner; nothing runs and the game goes on', async () => {
@@ -199,6 +207,26 @@ describe('host update flow', () => {
     const out = await flowKeepsRunning();
     assert.match(out, /E2E banner Updating to 1\.0\.38…/);
     assert.match(out, /update check failed Error: cannot start \S+vorna-zivor-3d-setup\.exe \(error 8\): Exec format error/);
+    assert.deepEqual(readdirSync(scratch()), [], 'the installer that did not start is left behind');
+  });
+
+  test('a feed nested too deeply is refused as a failed check; the game goes on', async () => {
+    routes['/windows/latest.json'] = (req, res) => {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(`{"version":"1.0.38","x":${'['.repeat(200000)}${']'.repeat(200000)}}`);
+    };
+    const out = await flowKeepsRunning();
+    assert.match(out, /update check failed Error: .*the update feed is refused: it is nested deeper than 16 levels/);
+  });
+
+  test('a feed that trickles for ever is given up at the transfer\'s time limit', async () => {
+    routes['/windows/latest.json'] = (req, res) => {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      const drip = setInterval(() => res.write(' '), 500);
+      res.on('close', () => clearInterval(drip));
+    };
+    const out = await flowKeepsRunning({ VORNA_TEST_TIMEOUT_S: '3' });
+    assert.match(out, /update check failed Error: .*timed out/i);
   });
 
   test('a feed without this build\'s platform fails the check with the key named', async () => {

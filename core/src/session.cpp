@@ -1,6 +1,7 @@
 #include "vz/session.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -70,22 +71,30 @@ Profile Profile::parse(const StoredValues& stored) {
   if (auto v = parsed(stored, "music"); v && v->is_boolean()) p.music = v->get<bool>();
   if (auto v = parsed(stored, "sound"); v && v->is_boolean()) p.sound = v->get<bool>();
   if (auto v = parsed(stored, "stats"); v && v->is_object()) {
-    // A field that is missing or not a number keeps its default rather than poisoning the record.
-    auto field = [&](const char* name, double& out) {
-      if (v->contains(name) && (*v)[name].is_number()) out = (*v)[name].get<double>();
+    // A field that is missing, not a number or not finite keeps its default rather than poisoning
+    // the record; the rest is held to what a player could reach.
+    auto field = [&](const char* name, double& out, double low = 0, double high = 1e12) {
+      auto it = v->find(name);
+      if (it != v->end() && it->is_number() && std::isfinite(it->get<double>()))
+        out = std::clamp(it->get<double>(), low, high);
     };
     field("games", p.stats.games);
     field("totalCoins", p.stats.totalCoins);
     field("bestScore", p.stats.bestScore);
     field("longest", p.stats.longest);
-    field("bestCombo", p.stats.bestCombo);
+    field("bestCombo", p.stats.bestCombo, 1, 8);
     field("kills", p.stats.kills);
     field("coils", p.stats.coils);
     field("time", p.stats.time);
   }
-  if (auto v = parsed(stored, "achs"); v && v->is_array())
-    for (const auto& id : *v)
-      if (id.is_string() && std::find(p.achs.begin(), p.achs.end(), id) == p.achs.end()) p.achs.push_back(id);
+  if (auto v = parsed(stored, "achs"); v && v->is_array()) {
+    // Only known ids, each once: one pass however long the stored list is.
+    std::array<bool, ACHS.size()> seen{};
+    for (const auto& id : *v) {
+      const Achievement* a = id.is_string() ? findAchievement(id.get_ref<const std::string&>()) : nullptr;
+      if (a && !std::exchange(seen[a - ACHS.data()], true)) p.achs.emplace_back(a->id);
+    }
+  }
   return p;
 }
 

@@ -201,11 +201,14 @@ void World::placeProps(const PropCatalog& props) {
       if (deckAt(lamp.x, lamp.z) >= 0 || isWater(lamp.x, lamp.z) || std::fabs(lamp.x) > EDGE - 4 ||
           std::fabs(lamp.z) > EDGE - 4)
         continue;
+      // A stop or car stands 2 m from its own lamp: tested against its lamp, neither would ever fit.
+      Vec2 b = a + nrm * (L.w / 2 + 3.6), c = a + nrm * (L.w / 2 + 3.4);
+      bool stopFits = laneDist(b.x, b.z) > 3 && !solid(b.x, b.z, 2);
+      bool carFits = laneDist(c.x, c.z) > 3 && !solid(c.x, c.z, 2.5) && !isWater(c.x, c.z);
       P.place(city, "Spotlight_02", lamp.x, height(lamp.x, lamp.z), lamp.z, fm::atan2(-nrm.x, -nrm.z), 0.9);
       circle(lamp.x, lamp.z, 0.35);
       if (R.chance(0.12)) {
-        Vec2 b = a + nrm * (L.w / 2 + 3.6);
-        if (laneDist(b.x, b.z) > 3 && !solid(b.x, b.z, 2)) {
+        if (stopFits) {
           double yaw = fm::atan2(nrm.x, nrm.z);
           P.place(city, "Bus_Stop_02", b.x, height(b.x, b.z), b.z, yaw, 1);
           addCollider(Collider::box(b.x, b.z, 2.4, 1.0, yaw));
@@ -216,9 +219,8 @@ void World::placeProps(const PropCatalog& props) {
           circle(bin.x, bin.z, 0.6);
         }
       } else if (R.chance(0.1)) {
-        Vec2 c = a + nrm * (L.w / 2 + 3.4);
         const char* model = pick(R, kCars);
-        if (laneDist(c.x, c.z) > 3 && !solid(c.x, c.z, 2.5) && !isWater(c.x, c.z)) {
+        if (carFits) {
           double yaw = fm::atan2(t.x, t.z);
           P.place(city, model, c.x, height(c.x, c.z), c.z, yaw, 0.85);
           addCollider(Collider::box(c.x, c.z, 1.0, 2.1, yaw));

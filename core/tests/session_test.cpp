@@ -53,6 +53,30 @@ TEST(Profile, DefaultsForMissingOrMalformedValues) {
   EXPECT_EQ(a.achs, (std::vector<std::string>{"coil", "first_coin"}));
 }
 
+TEST(Profile, StoredStatisticsStayFiniteAndInRange) {
+  struct Case { const char* stats; double best, games, combo; };
+  Case cases[] = {
+      {R"({"bestScore":1e308,"games":-5,"bestCombo":99})", 1e12, 0, 8},
+      {R"({"bestScore":12.5,"games":2.5,"bestCombo":0})", 12.5, 2.5, 1},
+      {R"({"bestScore":-1e308,"games":1e13,"bestCombo":-3})", 0, 1e12, 1},
+      {R"({"bestScore":640,"games":12,"bestCombo":6})", 640, 12, 6},
+  };
+  for (const auto& c : cases) {
+    Profile p = Profile::parse({{"stats", c.stats}});
+    EXPECT_EQ(p.stats.bestScore, c.best) << c.stats;
+    EXPECT_EQ(p.stats.games, c.games) << c.stats;
+    EXPECT_EQ(p.stats.bestCombo, c.combo) << c.stats;
+  }
+}
+
+TEST(Profile, StoredAchievementsAreKnownIdsOnceInLinearTime) {
+  json many = json::array();
+  for (int i = 0; i < 100000; ++i) many.push_back(i % 2 ? "coil" : std::to_string(i));
+  many.push_back("combo8");
+  many.push_back({"coil"});
+  EXPECT_EQ(Profile::parse({{"achs", many.dump()}}).achs, (std::vector<std::string>{"coil", "combo8"}));
+}
+
 TEST(Session, ScriptedModeIgnoresStoredZoom) {
   PageOptions test;
   test.test = true;

@@ -457,6 +457,24 @@ TEST(WorldBuild, LibrariesShapeTheFountainAndTheCityCorner) {
   EXPECT_EQ(palms, 10);
 }
 
+// A bus stop or a car stands 2 m from the lamp of its own spot and is tested only against what
+// stood there before that lamp, so most of the spots that win their chance get one.
+TEST(WorldBuild, BusStopsAndCarsAreNotBlockedByTheirOwnLamp) {
+  for (const char* seed : {"genesis", "alpha"}) {
+    const World& w = built(seed);
+    int stops = 0, cars = 0, bins = 0;
+    for (const auto& g : w.propGroups) {
+      if (g.name == "Bus_Stop_02") stops += g.count;
+      if (g.name.starts_with("Car_") || g.name == "Futuristic_Car_1" || g.name == "Van") cars += g.count;
+      if (g.name == "Trash_Can_06") bins += g.count;
+    }
+    EXPECT_GE(stops, 6) << seed;
+    EXPECT_GE(cars, 5) << seed;
+    EXPECT_EQ(bins, stops) << seed;
+    EXPECT_EQ(w.homes.irs.size(), static_cast<size_t>(stops)) << seed;
+  }
+}
+
 TEST(WorldBuild, SeedsMoveTheRandomPiecesOnly) {
   World again("genesis");
   again.build();

@@ -5,6 +5,7 @@
 
 #include "vz/digest.h"
 #include "vz/rules.h"
+#include "vz/tube.h"
 
 std::string parityDigestsJson() {
   nlohmann::json out = nlohmann::json::object();
@@ -25,5 +26,7 @@ std::string tablesJson() {
                {"closeCall", t.closeCall}, {"auditCap", t.auditCap}, {"dropLife", t.dropLife}};
   json pu = json::array();
   for (const auto& p : vz::PU) pu.push_back({{"id", p.id}, {"icon", p.icon}, {"name", p.name}, {"dur", p.dur}, {"c", p.c}});
-  return json{{"TUNE", tune}, {"PU", pu}}.dump();
+  using vz::ZivorTube;
+  json tube = {{"SUB", ZivorTube::SUB}, {"NR", ZivorTube::NR}, {"MAXR", ZivorTube::MAXR}};
+  return json{{"TUNE", tune}, {"PU", pu}, {"TUBE", tube}}.dump();
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// {"TUNE": {...}, "PU": [...]}: the rule tables the page and the automation read.
+// {"TUNE": {...}, "PU": [...], "TUBE": {...}}: the tables the page and the automation read.
 std::string tablesJson();
 // {name: digest}: what the parity test compares with the native CLI.
 std::string parityDigestsJson();

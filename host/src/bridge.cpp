@@ -3,10 +3,25 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "origin.h"
+#include "outside_json.h"
 
 namespace vorna {
+namespace {
+
+// Update ids are the host's own counts; a value outside int's range names no update.
+std::optional<int> update_id(const nlohmann::json& value) {
+  if (value.is_number_unsigned())
+    return value.get<std::uint64_t>() <= std::numeric_limits<int>::max() ? std::optional(value.get<int>()) : std::nullopt;
+  if (value.is_number_integer() && std::in_range<int>(value.get<std::int64_t>())) return value.get<int>();
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string make_call_token() {
   if (sodium_init() < 0) throw std::runtime_error("the random source failed to start");
@@ -24,7 +39,11 @@ std::string bridge_script(std::string_view token) {
   const { stringify, parse } = JSON;
   const { freeze, defineProperty } = Object;
   const token = "@TOKEN@";
-  const call = async (method, params = {}) => parse(await post(stringify({ token, method, params })));
+  // No answer at all means the host has ended for an installer or a relaunch: nothing follows.
+  const call = async (method, params = {}) => {
+    const answer = await post(stringify({ token, method, params }));
+    return answer === undefined ? new Promise(() => {}) : parse(answer);
+  };
   const record = (u) => u && freeze({
     version: u.version, currentVersion: u.currentVersion, date: u.date, body: u.body, rawJson: u.rawJson,
     download: () => call("updater.download", { rid: u.rid }),
@@ -45,20 +64,32 @@ std::string bridge_script(std::string_view token) {
 PageCall authorize(std::string_view message, std::string_view token, std::string_view page_url) {
   static const CallRefused kStranger("host calls are only accepted from the game's own page");
   if (!on_own_origin(page_url)) throw kStranger;
-  auto doc = nlohmann::json::parse(message, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) throw CallRefused("a host call must be a JSON object");
-  auto sent = doc.value("token", nlohmann::json());
-  if (!sent.is_string() || sent.get_ref<const std::string&>().size() != token.size() ||
-      sodium_memcmp(sent.get_ref<const std::string&>().data(), token.data(), token.size()) != 0)
+  nlohmann::json doc;
+  try {
+    doc = parse_outside_json(message, kMaxCallBytes);
+  } catch (const OutsideJsonError&) {
+    throw CallRefused("a host call must be a JSON object");
+  }
+  if (!doc.is_object()) throw CallRefused("a host call must be a JSON object");
+  // Fields are only looked at, never copied, until the token has matched.
+  auto sent = doc.find("token");
+  if (sent == doc.end() || !sent->is_string() || sent->get_ref<const std::string&>().size() != token.size() ||
+      sodium_memcmp(sent->get_ref<const std::string&>().data(), token.data(), token.size()) != 0)
     throw kStranger;
-  auto method = doc.value("method", nlohmann::json());
-  if (!method.is_string()) throw CallRefused("a host call must name its method");
-  const auto& name = method.get_ref<const std::string&>();
+  auto method = doc.find("method");
+  if (method == doc.end() || !method->is_string()) throw CallRefused("a host call must name its method");
+  const auto& name = method->get_ref<const std::string&>();
   if (std::find(kGrantedCalls.begin(), kGrantedCalls.end(), name) == kGrantedCalls.end())
     throw CallRefused("the host call \"" + name + "\" is not permitted");
-  auto params = doc.value("params", nlohmann::json::object());
-  if (!params.is_object()) throw CallRefused("the parameters of \"" + name + "\" must be an object");
-  return {name, params};
+  PageCall call{name, std::nullopt};
+  auto params = doc.find("params");
+  if (params != doc.end() && !params->is_object())
+    throw CallRefused("the parameters of \"" + name + "\" must be an object");
+  if (name == "updater.check" || name == "process.relaunch") return call;
+  if (params != doc.end())
+    if (auto rid = params->find("rid"); rid != params->end()) call.rid = update_id(*rid);
+  if (!call.rid) throw CallRefused("\"" + name + "\" needs the update's rid");
+  return call;
 }
 
 }  // namespace vorna

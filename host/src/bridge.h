@@ -2,11 +2,11 @@
 // calls {token, method, params} that the host answers with a value or an error.
 #pragma once
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace vorna {
 
@@ -23,8 +23,11 @@ struct CallRefused : std::runtime_error {
 
 struct PageCall {
   std::string method;
-  nlohmann::json params;  // always an object
+  std::optional<int> rid;  // the update a download or install call names
 };
+
+// The calls are a few short fields; anything longer is not ours.
+inline constexpr std::size_t kMaxCallBytes = 4096;
 
 // A fresh secret for one run; only the injected bridge knows it, so frames without the bridge
 // cannot call the host.
@@ -32,8 +35,9 @@ std::string make_call_token();
 
 std::string bridge_script(std::string_view token);
 
-// Checks a page's message before anything is dispatched: our own origin, the run's token, a
-// granted method. Throws CallRefused with the reason.
+// Checks a page's message before anything is dispatched: our own origin, a bounded message, the
+// run's token, a granted method, and an update id where the method needs one. Throws CallRefused
+// with the reason.
 PageCall authorize(std::string_view message, std::string_view token, std::string_view page_url);
 
 }  // namespace vorna

@@ -1,10 +1,12 @@
 #include "content.h"
 
 #include <brotli/decode.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <stdexcept>
 #include <utility>
 
 #include "origin.h"
@@ -119,7 +121,22 @@ std::optional<std::string> unpack(const PackedFile& file) {
   auto result = BrotliDecoderDecompress(file.brotli.size(), file.brotli.data(), &decoded,
                                         reinterpret_cast<std::uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != file.size) return std::nullopt;
+  unsigned char digest[crypto_generichash_BYTES];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(out.data()), out.size(), nullptr, 0);
+  if (file.digest.size() != sizeof digest || sodium_memcmp(digest, file.digest.data(), sizeof digest) != 0)
+    return std::nullopt;
   return out;
+}
+
+void check_extent(PackedTable table, std::span<const std::uint8_t> pack, std::string_view name) {
+  for (const PackedFile& file : table) {
+    // compared as addresses: an entry past a cut-short pack points outside it
+    auto begin = reinterpret_cast<std::uintptr_t>(file.brotli.data());
+    if (begin < reinterpret_cast<std::uintptr_t>(pack.data()) ||
+        begin + file.brotli.size() > reinterpret_cast<std::uintptr_t>(pack.data() + pack.size()))
+      throw std::runtime_error("the packed " + std::string(name) + " is incomplete: " + std::string(file.path) +
+                               " lies beyond its end");
+  }
 }
 
 ContentResponse serve(PackedTable table, std::string_view url) {

@@ -13,7 +13,8 @@ namespace vorna {
 struct PackedFile {
   std::string_view path;
   std::span<const std::uint8_t> brotli;
-  std::size_t size;  // decompressed
+  std::size_t size;         // decompressed
+  std::string_view digest;  // BLAKE2b-256 of the decompressed bytes, made when packing
 };
 
 // A read-only table generated at build time, sorted by path.
@@ -39,8 +40,11 @@ std::string_view content_type(std::string_view path);
 
 const PackedFile* find_file(PackedTable table, std::string_view key);
 
-// The decompressed bytes, or nothing when the entry is corrupt.
+// The decompressed bytes, or nothing when the entry is corrupt or differs from its digest.
 std::optional<std::string> unpack(const PackedFile& file);
+
+// Throws std::runtime_error when an entry lies outside the table's pack (a cut-short build).
+void check_extent(PackedTable table, std::span<const std::uint8_t> pack, std::string_view name);
 
 // Serves a request URL from the table; nothing ever comes from the file system.
 ContentResponse serve(PackedTable table, std::string_view url);

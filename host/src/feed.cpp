@@ -1,11 +1,11 @@
 #include "feed.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
 #include <string>
 #include <vector>
 #include <utility>
+
+#include "outside_json.h"
 
 namespace vorna {
 namespace {
@@ -64,10 +64,14 @@ bool valid_rfc3339(std::string_view s) {
 }
 
 Feed parse_feed(std::string_view body) {
-  json doc = json::parse(body, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) throw UpdateError("the update feed is not a JSON object");
+  json doc;
+  try {
+    doc = parse_outside_json(body, kMaxFeedBytes);
+  } catch (const OutsideJsonError& refused) {
+    throw UpdateError(std::string("the update feed is refused: ") + refused.what());
+  }
+  if (!doc.is_object()) throw UpdateError("the update feed is not a JSON object");
   Feed feed;
-  feed.raw = std::string(body);
   feed.version = required_text(doc, "version", "the update feed's ");
   auto version = parse_version(feed.version);
   if (!version) throw UpdateError("the update feed's version `" + feed.version + "` is not a semantic version");
@@ -87,6 +91,7 @@ Feed parse_feed(std::string_view body) {
       (*feed.platforms)[key] = {required_text(entry, "url", where), required_text(entry, "signature", where)};
     }
   }
+  feed.document = std::move(doc);
   return feed;
 }
 

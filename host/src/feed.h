@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "semver.h"
 
 namespace vorna {
@@ -28,8 +30,10 @@ struct Feed {
   std::optional<std::string> pub_date;
   std::optional<std::map<std::string, Target>> platforms;
   std::optional<std::string> url, signature;
-  std::string raw;  // the feed JSON as it came
+  nlohmann::json document;  // the whole feed, bounded in size and depth
 };
+
+inline constexpr std::size_t kMaxFeedBytes = 1 << 20;
 
 // What the running build is; it fills the endpoint placeholders and names its platform keys.
 struct BuildInfo {
@@ -39,7 +43,7 @@ struct BuildInfo {
   std::string bundle_type;  // installer kind the build was packaged with, or "unknown"
 };
 
-// Throws UpdateError naming the field that is missing or malformed.
+// Throws UpdateError naming the field that is missing or malformed, or why the whole is refused.
 Feed parse_feed(std::string_view body);
 
 // RFC 3339 date-time, e.g. 2026-12-15T02:20:23.5+01:00.

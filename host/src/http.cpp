@@ -48,6 +48,7 @@ HttpResponse https_get(const std::string& url, const std::string& accept, const 
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_s);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_s);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.total_timeout_s);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // runs off the main thread
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);

@@ -1,4 +1,4 @@
-// HTTPS GET with the limits an updater needs: connect and stall timeouts and a size cap.
+// HTTPS GET with the limits an updater needs: connect, stall and total timeouts and a size cap.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -8,6 +8,7 @@ namespace vorna {
 struct HttpLimits {
   long connect_timeout_s = 15;
   long stall_timeout_s = 30;  // fails when less than one byte a second arrives for this long
+  long total_timeout_s;       // a trickle that never stalls still ends
   std::size_t max_bytes;
 };
 

@@ -72,7 +72,10 @@ Installer from_zip(std::span<const std::uint8_t> bytes, std::size_t max_entry_si
   Installer installer{name.ends_with("msi") ? InstallerKind::Msi : InstallerKind::Nsis,
                       std::vector<std::uint8_t>(stat.size)};
   std::unique_ptr<zip_file_t, ZipCloser> entry(zip_fopen_index(archive.get(), *chosen, 0));
-  if (!entry || zip_fread(entry.get(), installer.bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size))
+  // libzip compares the entry's checksum when the read reaches its end
+  char past_end;
+  if (!entry || zip_fread(entry.get(), installer.bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size) ||
+      zip_fread(entry.get(), &past_end, 1) != 0)
     throw UpdateError("the update archive's installer entry cannot be read");
   return installer;
 }
@@ -87,23 +90,29 @@ Installer extract_installer(std::span<const std::uint8_t> bytes, std::size_t max
   throw UpdateError("invalid updater binary format");
 }
 
-std::filesystem::path write_installer(const Installer& installer) {
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  if (!kept_) std::filesystem::remove_all(path_, ignored);
+}
+
+WrittenInstaller write_installer(const Installer& installer) {
   GError* error = nullptr;
-  gchar* folder = g_dir_make_tmp("vorna-update-XXXXXX", &error);  // mode 0700
-  if (!folder) {
+  gchar* made = g_dir_make_tmp("vorna-update-XXXXXX", &error);  // mode 0700
+  if (!made) {
     std::string message = error->message;
     g_error_free(error);
     throw UpdateError("cannot make a temporary folder for the installer: " + message);
   }
-  std::filesystem::path path = std::filesystem::path(folder) /
-                               (installer.kind == InstallerKind::Msi ? "vorna-zivor-3d-setup.msi" : "vorna-zivor-3d-setup.exe");
-  g_free(folder);
+  auto folder = std::make_shared<ScratchFolder>(made);
+  g_free(made);
+  std::filesystem::path path =
+      folder->path() / (installer.kind == InstallerKind::Msi ? "vorna-zivor-3d-setup.msi" : "vorna-zivor-3d-setup.exe");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(installer.bytes.data()), static_cast<std::streamsize>(installer.bytes.size()));
   out.close();
   if (!out) throw UpdateError("cannot write the installer to " + path.string());
   std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
-  return path;
+  return {folder, path};
 }
 
 Command install_command(InstallerKind kind, const std::string& file, InstallMode mode, bool restart,

@@ -26,6 +26,8 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
   else if (!args.empty() && args[0].starts_with("--"))
     throw std::runtime_error("unknown option " + args[0] + " (the only option is --smoke SHOT.png)");
 
+  check_extent(packed::content, packed::content_pack, "content");
+  check_extent(packed::icons, packed::icons_pack, "icons");
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("the HTTP client failed to start");
   std::string token = make_call_token();
   ShellSetup setup;

@@ -45,11 +45,9 @@ HostServices::HostServices(Shell& shell, std::shared_ptr<const UpdateService> up
 void HostServices::handle(const PageCall& call, PageReply reply) {
   if (call.method == "updater.check") return check(std::move(reply));
   if (call.method == "process.relaunch") return relaunch(std::move(reply));
-  const json& rid = call.params.contains("rid") ? call.params["rid"] : json();
-  if (!rid.is_number_integer()) return reply.reject("\"" + call.method + "\" needs the update's rid");
-  if (call.method == "updater.download") return download(rid.get<int>(), false, std::move(reply));
-  if (call.method == "updater.downloadAndInstall") return download(rid.get<int>(), true, std::move(reply));
-  if (call.method == "updater.install") return install(rid.get<int>(), std::move(reply));
+  if (call.method == "updater.download") return download(*call.rid, false, std::move(reply));
+  if (call.method == "updater.downloadAndInstall") return download(*call.rid, true, std::move(reply));
+  if (call.method == "updater.install") return install(*call.rid, std::move(reply));
   reply.reject("the host call \"" + call.method + "\" is not permitted");
 }
 
@@ -63,7 +61,7 @@ void HostServices::check(PageReply reply) {
                             {"currentVersion", offer->current_version},
                             {"date", optional_json(offer->date)},
                             {"body", optional_json(offer->notes)},
-                            {"rawJson", json::parse(offer->raw_json)}};
+                            {"rawJson", offer->raw_json}};
              offers_.emplace(rid, std::move(*offer));
              reply.resolve(record.dump());
            },
@@ -91,21 +89,23 @@ void HostServices::download(int rid, bool then_install, PageReply reply) {
   off_loop([updates = updates_, offer = *offer, args = self_.args] {
              return updates->prepare_install(updates->download(offer), args);
            },
-           [this, reply](Command command) { hand_over(command, reply); }, reply);
+           [this, reply](Handover handover) { hand_over(handover, reply); }, reply);
 }
 
 void HostServices::install(int rid, PageReply reply) {
   auto it = verified_.find(rid);
   if (it == verified_.end()) return reply.reject("the update has not been downloaded");
   off_loop([updates = updates_, bytes = it->second, args = self_.args] { return updates->prepare_install(bytes, args); },
-           [this, reply](Command command) { hand_over(command, reply); }, reply);
+           [this, reply](Handover handover) { hand_over(handover, reply); }, reply);
 }
 
-void HostServices::relaunch(PageReply reply) { hand_over(self_, std::move(reply)); }
+void HostServices::relaunch(PageReply reply) { hand_over({self_, nullptr}, std::move(reply)); }
 
-void HostServices::hand_over(const Command& command, PageReply reply) {
+void HostServices::hand_over(const Handover& handover, PageReply reply) {
+  const Command& command = handover.command;
   std::fprintf(stderr, "starting %s %s\n", command.program.c_str(), windows_command_line(command.args).c_str());
   if (auto error = start_program(command)) return reply.reject(*error);
+  if (handover.scratch) handover.scratch->keep();
   shell_.quit(0);
 }
 

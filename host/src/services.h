@@ -26,8 +26,9 @@ class HostServices {
   void download(int rid, bool then_install, PageReply reply);
   void install(int rid, PageReply reply);
   void relaunch(PageReply reply);
-  // Starts a program and ends the game with exit code 0, or rejects with why it did not start.
-  void hand_over(const Command& command, PageReply reply);
+  // Starts a program and ends the game with exit code 0, or rejects with why it did not start
+  // (and its scratch folder goes).
+  void hand_over(const Handover& handover, PageReply reply);
 
   // The offer a call names, or a rejection.
   const Offer* offer_for(int rid, PageReply& reply);

@@ -15,10 +15,14 @@ std::string env(const char* name) {
 }  // namespace
 
 UpdateConfig update_config() {
-  return {.endpoints = {env("VORNA_TEST_FEED")},
-          .pubkey = env("VORNA_TEST_PUBKEY"),
-          .install_mode = InstallMode::Passive,
-          .ca_file = env("VORNA_TEST_CA")};
+  UpdateConfig config{.endpoints = {env("VORNA_TEST_FEED")},
+                      .pubkey = env("VORNA_TEST_PUBKEY"),
+                      .install_mode = InstallMode::Passive,
+                      .ca_file = env("VORNA_TEST_CA")};
+  // a trickling server is given up on in a test's time
+  if (std::string limit = env("VORNA_TEST_TIMEOUT_S"); !limit.empty())
+    config.feed_timeout_s = config.download_timeout_s = std::stol(limit);
+  return config;
 }
 
 }  // namespace vorna

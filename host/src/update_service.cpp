@@ -21,7 +21,8 @@ std::optional<Feed> UpdateService::fetch_feed() const {
   for (const auto& endpoint : config_.endpoints) {
     std::string url = fill_placeholders(endpoint, build_);
     try {
-      HttpResponse answer = https_get(url, "application/json", {.max_bytes = kMaxFeedBytes}, config_.ca_file);
+      HttpResponse answer = https_get(url, "application/json",
+                                      {.total_timeout_s = config_.feed_timeout_s, .max_bytes = kMaxFeedBytes}, config_.ca_file);
       if (answer.status == 204) return std::nullopt;
       if (!success(answer.status)) throw UpdateError(url + " answered with status " + std::to_string(answer.status));
       return parse_feed(answer.body);
@@ -39,12 +40,13 @@ std::optional<Offer> UpdateService::check() const {
   auto running = parse_version(build_.version);
   if (!running) throw UpdateError("the running version " + build_.version + " is not a semantic version");
   if (compare(feed->parsed_version, *running) <= 0) return std::nullopt;
-  return Offer{feed->version, build_.version, feed->pub_date, feed->notes, feed->raw, target};
+  return Offer{feed->version, build_.version, feed->pub_date, feed->notes, std::move(feed->document), target};
 }
 
 std::vector<std::uint8_t> UpdateService::download(const Offer& offer) const {
   HttpResponse answer =
-      https_get(offer.target.url, "application/octet-stream", {.max_bytes = kMaxInstallerBytes}, config_.ca_file);
+      https_get(offer.target.url, "application/octet-stream",
+                {.total_timeout_s = config_.download_timeout_s, .max_bytes = kMaxInstallerBytes}, config_.ca_file);
   if (!success(answer.status))
     throw UpdateError("Download request failed with status: " + std::to_string(answer.status));
   std::vector<std::uint8_t> bytes(answer.body.begin(), answer.body.end());
@@ -52,13 +54,14 @@ std::vector<std::uint8_t> UpdateService::download(const Offer& offer) const {
   return bytes;
 }
 
-Command UpdateService::prepare_install(std::span<const std::uint8_t> verified,
-                                       const std::vector<std::string>& game_args) const {
+Handover UpdateService::prepare_install(std::span<const std::uint8_t> verified,
+                                        const std::vector<std::string>& game_args) const {
   Installer installer = extract_installer(verified, kMaxInstallerBytes);
-  std::filesystem::path file = write_installer(installer);
+  WrittenInstaller written = write_installer(installer);
   const char* system_root = std::getenv("SYSTEMROOT");
-  return install_command(installer.kind, file.string(), config_.install_mode, /*restart=*/true, game_args,
-                         system_root ? std::optional<std::string>(system_root) : std::nullopt);
+  return {install_command(installer.kind, written.file.string(), config_.install_mode, /*restart=*/true, game_args,
+                          system_root ? std::optional<std::string>(system_root) : std::nullopt),
+          written.folder};
 }
 
 }  // namespace vorna

@@ -17,6 +17,8 @@ struct UpdateConfig {
   std::string pubkey;                  // Base64 of the whole minisign public-key file
   InstallMode install_mode = InstallMode::Passive;
   std::string ca_file;                 // extra trust anchors; empty in release builds
+  long feed_timeout_s = 60;            // whole transfers, however they trickle
+  long download_timeout_s = 30 * 60;
 };
 
 // What the check offers the page.
@@ -25,11 +27,10 @@ struct Offer {
   std::string current_version;
   std::optional<std::string> date;
   std::optional<std::string> notes;
-  std::string raw_json;
+  nlohmann::json raw_json;
   Target target;
 };
 
-inline constexpr std::size_t kMaxFeedBytes = 1 << 20;
 inline constexpr std::size_t kMaxInstallerBytes = std::size_t{512} << 20;
 
 class UpdateService {
@@ -43,7 +44,7 @@ class UpdateService {
   std::vector<std::uint8_t> download(const Offer& offer) const;
 
   // Writes the verified installer into a temporary folder and gives the command that starts it.
-  Command prepare_install(std::span<const std::uint8_t> verified, const std::vector<std::string>& game_args) const;
+  Handover prepare_install(std::span<const std::uint8_t> verified, const std::vector<std::string>& game_args) const;
 
  private:
   // The first feed an endpoint gives, in the configured order; nothing on 204.

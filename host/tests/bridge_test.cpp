@@ -16,12 +16,15 @@ std::string refusal(const std::string& message, const std::string& page_url) {
 
 TEST(Bridge, GrantsExactlyTheUpdateAndRelaunchCalls) {
   for (auto method : kGrantedCalls) {
-    PageCall call = authorize(R"({"token":"t0k3n","method":")" + std::string(method) + R"(","params":{"rid":1}})",
+    PageCall call = authorize(R"({"token":"t0k3n","method":")" + std::string(method) + R"(","params":{"rid":7}})",
                               "t0k3n", "vorna://app/index.html?seed=3");
     EXPECT_EQ(call.method, method);
-    EXPECT_EQ(call.params["rid"], 1);
+    bool names_an_update = method.find("load") != std::string_view::npos || method.ends_with("install");
+    EXPECT_EQ(call.rid, names_an_update ? std::optional(7) : std::nullopt) << method;
   }
-  EXPECT_TRUE(authorize(R"({"token":"t0k3n","method":"updater.check"})", "t0k3n", "vorna://app/").params.is_object());
+  EXPECT_EQ(authorize(R"({"token":"t0k3n","method":"updater.check"})", "t0k3n", "vorna://app/").rid, std::nullopt);
+  EXPECT_EQ(authorize(R"({"token":"t0k3n","method":"updater.install","params":{"rid":2147483647}})", "t0k3n",
+                      "vorna://app/").rid, 2147483647);
 }
 
 TEST(Bridge, RefusesEveryOtherCall) {
@@ -50,6 +53,37 @@ TEST(Bridge, RefusesEveryOtherCall) {
        "the parameters of \"updater.download\" must be an object"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.message, c.page_url), c.error) << c.message;
+}
+
+TEST(Bridge, RefusesHostileShapesBeforeCopyingAnything) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string stranger = "host calls are only accepted from the game's own page";
+  const std::string not_object = "a host call must be a JSON object";
+  const std::string no_rid = "\"updater.download\" needs the update's rid";
+  auto download = [](const std::string& rid) {
+    return R"({"token":"t0k3n","method":"updater.download","params":{"rid":)" + rid + "}}";
+  };
+  struct Case {
+    std::string message, error;
+  } cases[] = {
+      // nesting anywhere, token or not
+      {R"({"token":)" + deep + R"(,"method":"updater.check"})", not_object},
+      {R"({"token":"guessed","method":"updater.check","params":{"x":)" + deep + "}}", not_object},
+      {R"({"token":"t0k3n","method":"updater.check","params":{"x":)" + deep + "}}", not_object},
+      {R"({"token":{"t0k3n":1},"method":"updater.check"})", stranger},
+      // longer than any call
+      {R"({"token":"t0k3n","method":"updater.check","params":{"x":")" + std::string(kMaxCallBytes, 'x') + R"("}})",
+       not_object},
+      // update ids: integers within int only
+      {download("4294967297"), no_rid},
+      {download("2147483648"), no_rid},
+      {download("-2147483649"), no_rid},
+      {download("18446744073709551617"), no_rid},
+      {download("1.5"), no_rid},
+      {download("\"1\""), no_rid},
+      {R"({"token":"t0k3n","method":"updater.download"})", no_rid},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.message, "vorna://app/"), c.error) << c.message.substr(0, 60);
 }
 
 TEST(Bridge, ScriptCarriesTheTokenAndTheGlobal) {

@@ -2,8 +2,10 @@
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,24 @@ std::vector<std::uint8_t> brotli(const std::string& text) {
                                     reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data()));
   out.resize(size);
   return out;
+}
+
+// An entry as the packer makes it: compressed bytes, size and digest; `damage` alters the
+// compressed bytes afterwards.
+struct Entry {
+  std::string path;
+  std::vector<std::uint8_t> brotli;
+  std::size_t size;
+  std::string digest;
+  PackedFile file() const { return {path, brotli, size, digest}; }
+};
+
+Entry entry(std::string path, const std::string& text, void (*damage)(std::vector<std::uint8_t>&) = nullptr) {
+  Entry e{std::move(path), brotli(text), text.size(), std::string(crypto_generichash_BYTES, '\0')};
+  crypto_generichash(reinterpret_cast<unsigned char*>(e.digest.data()), e.digest.size(),
+                     reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+  if (damage) damage(e.brotli);
+  return e;
 }
 
 TEST(ContentKey, AcceptsOnlyPlainPaths) {
@@ -105,18 +125,18 @@ TEST(ContentType, FollowsTheExtension) {
 }
 
 TEST(Serve, AnswersFromTheTableAndNothingElse) {
-  auto page = brotli("<!doctype html><title>x</title>");
-  auto script = brotli("export const x = 1;\n");
-  std::vector<std::uint8_t> corrupt = brotli("this entry will be damaged");
-  corrupt[corrupt.size() / 2] ^= 0x5a;
-  auto truncated = brotli("a longer text that loses its tail when the entry is cut short");
-  truncated.resize(truncated.size() / 2);
-  const std::array<PackedFile, 4> table{{
-      {"/bad.js", corrupt, 26},
-      {"/cut.js", truncated, 63},
-      {"/index.html", page, 31},
-      {"/js/main.js", script, 20},
-  }};
+  // random bytes stay as they are in the stream, so a flipped bit still decodes, to other bytes
+  std::string noise(256, '\0');
+  randombytes_buf(noise.data(), noise.size());
+  const Entry entries[] = {
+      entry("/bad.js", "this entry will be damaged", [](auto& b) { b[b.size() / 2] ^= 0x5a; }),
+      entry("/cut.js", "a longer text that loses its tail when the entry is cut short", [](auto& b) { b.resize(b.size() / 2); }),
+      entry("/flipped.bin", noise, [](auto& b) { b[b.size() / 2] ^= 0x01; }),
+      entry("/index.html", "<!doctype html><title>x</title>"),
+      entry("/js/main.js", "export const x = 1;\n"),
+  };
+  std::vector<PackedFile> table;
+  for (const Entry& e : entries) table.push_back(e.file());
 
   auto root = serve(table, "vorna://app/?seed=4");
   EXPECT_EQ(root.status, 200);
@@ -127,7 +147,23 @@ TEST(Serve, AnswersFromTheTableAndNothingElse) {
   for (const char* url : {"vorna://app/missing.js", "vorna://app/js/../index.html", "vorna://app/%2e%2e/index.html",
                           "vorna://other/index.html", "vorna://app/js"})
     EXPECT_EQ(serve(table, url).status, 404) << url;
-  for (const char* url : {"vorna://app/bad.js", "vorna://app/cut.js"}) EXPECT_EQ(serve(table, url).status, 500) << url;
+  for (const char* url : {"vorna://app/bad.js", "vorna://app/cut.js", "vorna://app/flipped.bin"})
+    EXPECT_EQ(serve(table, url).status, 500) << url;
+}
+
+TEST(CheckExtent, RefusesATableWhoseEntriesLieBeyondItsPack) {
+  std::vector<std::uint8_t> pack(64);
+  const std::array<PackedFile, 2> table{{
+      {"/a.js", {pack.data(), 40}, 1, {}},
+      {"/b.js", {pack.data() + 48, 16}, 1, {}},
+  }};
+  EXPECT_NO_THROW(check_extent(table, pack, "content"));
+  try {
+    check_extent(table, std::span(pack).first(50), "content");
+    ADD_FAILURE() << "a cut-short pack was taken";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the packed content is incomplete: /b.js lies beyond its end");
+  }
 }
 
 }  // namespace

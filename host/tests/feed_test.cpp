@@ -30,7 +30,7 @@ TEST(Feed, NamesWhatIsWrong) {
   struct Case {
     const char *body, *error;
   } cases[] = {
-      {"", "the update feed is not a JSON object"},
+      {"", "the update feed is refused: it is not JSON"},
       {"[1]", "the update feed is not a JSON object"},
       {"{}", "the update feed's field `version` is missing"},
       {R"({"version": 38})", "the update feed's field `version` is not text"},
@@ -45,6 +45,23 @@ TEST(Feed, NamesWhatIsWrong) {
        "the update feed's platform `windows-x86_64` field `signature` is missing"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_error(c.body), c.error) << c.body;
+}
+
+TEST(Feed, RefusesDeepOrLargeDocumentsBeforeBuildingThem) {
+  auto nested = [](int depth) {
+    return R"({"version": "1.0.38", "extra": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  struct Case {
+    std::string body;
+    const char* error;
+  } cases[] = {
+      {nested(500000), "the update feed is refused: it is nested deeper than 16 levels"},
+      {nested(16), "the update feed is refused: it is nested deeper than 16 levels"},
+      {R"({"version": "1.0.38", "notes": ")" + std::string(kMaxFeedBytes, 'x') + "\"}",
+       "the update feed is refused: it is larger than 1048576 bytes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_error(c.body), c.error) << c.body.substr(0, 40);
+  EXPECT_EQ(parse_feed(nested(15)).document["extra"].size(), 1u);
 }
 
 TEST(Feed, ValidatesRfc3339DateTimes) {

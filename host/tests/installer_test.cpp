@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -77,15 +78,29 @@ TEST(Installer, RefusesArchivesThatCouldEscapeTheirFolder) {
   for (const auto& c : cases) EXPECT_EQ(extract_error(make_zip(c.entries)), c.error);
 }
 
-TEST(Installer, WritesIntoAPrivateTemporaryFolder) {
+TEST(Installer, WritesIntoAPrivateTemporaryFolderThatGoesUnlessKept) {
   for (auto [kind, extension] : {std::pair{InstallerKind::Nsis, ".exe"}, std::pair{InstallerKind::Msi, ".msi"}}) {
-    fs::path file = write_installer({kind, test::bytes("MZ payload")});
+    WrittenInstaller written = write_installer({kind, test::bytes("MZ payload")});
+    fs::path file = written.file;
     EXPECT_EQ(file.extension(), extension);
+    EXPECT_EQ(file.parent_path(), written.folder->path());
     EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "MZ payload");
+    if (kind == InstallerKind::Msi) written.folder->keep();
+    written.folder.reset();
+    EXPECT_EQ(fs::exists(file), kind == InstallerKind::Msi);
     fs::remove_all(file.parent_path());
   }
+}
+
+TEST(Installer, RefusesAZipEntryWhoseChecksumIsWrong) {
+  Bytes zip = make_zip({{"setup.exe", "MZ the installer's bytes"}});
+  // the payload is stored as it is (too short to deflate); alter one byte of it
+  auto at = std::search(zip.begin(), zip.end(), std::begin("installer"), std::end("installer") - 1);
+  ASSERT_NE(at, zip.end());
+  *at ^= 1;
+  EXPECT_EQ(extract_error(zip), "the update archive's installer entry cannot be read");
 }
 
 TEST(Installer, QuotesArgumentsByWindowsRules) {

@@ -1,11 +1,14 @@
-// The regulators: their records, the director that spawns them and the behaviours that move them.
-// The run step reads `list`, asks `printers()`, and hands the returned events to the session.
+// The regulators: their kinds, their records, the director that spawns them and the behaviours that
+// move them. The run step reads `list`, asks `printers()`, and hands the returned events to the
+// session; the page draws each record's looks (root pose, clip, marks and behaviour props).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vz/rng.h"
@@ -16,14 +19,83 @@ namespace vz {
 
 enum class Kind : uint8_t { Banker, Sec, Irs, Fed };
 
+struct KindInfo {
+  std::string_view key, file;
+  double speed;
+  std::string_view msg, color;
+  int pts;  // doubled for a coil
+};
+inline constexpr std::array<KindInfo, 4> KINDS{{
+    {"banker", "assets/villains/banker.glb", 2.1, "💼 REGULATED!", "#cc2222", 50},
+    {"sec", "assets/villains/sec.glb", 4.7, "📋 SUBPOENAED!", "#ff6633", 60},
+    {"irs", "assets/villains/irs.glb", 1.9, "🧾 AUDITED!", "#3fcf6a", 50},
+    {"fed", "assets/villains/fed.glb", 0, "🖨️ BRRR'D!", "#3eb46a", 80},
+}};
+inline const KindInfo& info(Kind k) { return KINDS[static_cast<size_t>(k)]; }
+// The kind with this key, or nothing.
+std::optional<Kind> kindNamed(std::string_view key);
+
+constexpr double HEIGHT = 2.7;  // size basis of the bodies
+constexpr double VR = 0.6;      // a villain's radius against props, water and the snake's body
+
+// The looping clips every rig may carry; `Idle` is never played.
+enum class Clip : int8_t { None = -1, Run, Walk, Idle, Clap, Happy, Sad };
+inline constexpr std::array<std::string_view, 6> CLIPS = {"run", "walk", "idle", "clap", "happy", "sad"};
+
+// Which clips each kind's rig holds, as the page loaded them.
+struct RigCatalog {
+  std::array<uint8_t, 4> clips{};  // bit i: CLIPS[i]
+  bool has(Kind k, Clip c) const { return c != Clip::None && (clips[static_cast<size_t>(k)] >> static_cast<int>(c)) & 1; }
+  // Every rig with all six clips: what the forge makes, and what headless runs assume.
+  static RigCatalog complete();
+  // From JSON text {"banker": ["run", ...], ...}; unknown clip names are ignored. Nothing and a
+  // message when malformed.
+  static std::optional<RigCatalog> parse(std::string_view json, std::string& error);
+};
+
+enum class VillainState : uint8_t { Walk, Warn, Chase, Burrow, Windup, Throw, Digup, Print, Sink };
+const char* stateName(VillainState s);
+
+// An Auditor's clipboard in flight.
+struct Flight {
+  double x0, z0, y0, x1, z1, y1, t, T;
+};
+
 struct Villain {
   int id = 0;  // unique within a run; the page refers to villains by it
   Kind kind = Kind::Banker;
   double x = 0, y = 0, z = 0, heading = 0;
+  VillainState state = VillainState::Walk;
+  double t = 0;         // seconds left in the current timed state
   bool alive = true;
   bool visible = true;  // false while still underground
+  double dying = 0;     // seconds left of the death squash
   double dazed = 0;     // seconds of stun left
+  double cool = 0;      // seconds until an Auditor may throw again
   double close = 0;     // close-call cooldown, set by the session, counted down by the manager
+  Clip anim = Clip::None;
+  double fade = 0;  // cross-fade of the last clip switch
+  bool wasFrozen = false;
+
+  // The body as drawn: the root's pose (held still while dazed), its rocking, squash and badge size.
+  double rootX = 0, rootY = 0, rootZ = 0, rootYaw = 0, roll = 0;
+  double scaleXZ = 1.6, scaleY = 1, badge = 0.75;
+  double clipRate = 1;  // how fast the body's clips run: 0 while frozen or squashing
+
+  // Banker: its road lane, point index, direction along it and sidewalk.
+  int route = -1, k = 0, dir = 1, side = 1;
+  // SEC Agent: its dirt ring.
+  bool ring = false;
+  double ringX = 0, ringY = 0, ringZ = 0, ringScale = 1;
+  // IRS Auditor: home, wander target, the clipboard's flight and its tumble, the target ring.
+  Spot home{};
+  std::optional<Spot> wander;
+  bool throwing = false;
+  Flight flight{};
+  double boardX = 0, boardY = 0, boardZ = 0, boardRx = 0, boardRy = 0, markOpacity = 0;
+  // The Fed: its money printer (2.4 m along +x) and banknote swarm.
+  bool printer = false, bills = false;
+  double printerY = 0, printerYaw = 0, wheel = 0;
 };
 
 // A Fed whose printer is rising or printing.
@@ -49,22 +121,53 @@ struct VillainContext {
   Rng& rnd;
   // The head's position tau seconds ahead on a straight line.
   std::function<std::pair<double, double>(double tau)> predict;
+  std::array<double, 3> cam{};  // the camera's position, for the badges' size
 };
 
 class Villains {
  public:
-  explicit Villains(const World* world);
+  static constexpr int CAP = 12;       // most live villains
+  static constexpr double FAR = 150;   // removed beyond this from the head
 
+  explicit Villains(const World* world, RigCatalog rigs = RigCatalog::complete());
+
+  // Spawning and far removal; once per run step, before `update`.
   void director(double dt, const ZivorSim& sim, int mined, Rng& rnd);
   std::vector<VillainEvent> update(double dt, const VillainContext& ctx);
+  // A new villain at (x, z), drawing from `rnd`; nothing for a Banker in a world without roads.
+  Villain* spawn(Kind kind, double x, double z, Rng& rnd);
+  void play(Villain& v, Clip clip, double fade = 0.2);
+  // Downs a live villain with the death squash; a villain that is not alive is left alone.
   void kill(Villain& v);
+  // Takes a villain out at once, its props with it; it leaves `list` at the next `director`.
+  void remove(Villain& v);
   std::vector<Printer> printers() const;
+  int live() const;
 
-  std::vector<Villain> list;
-  std::vector<std::string> sfxQueue;  // sound names the villains want played, oldest first
+  std::vector<Villain> list;           // spawn order, including those still squashing
+  std::vector<std::string> sfxQueue;   // sound names the villains want played, oldest first
+  double t = 0;                        // the manager's clock
+  double spawnT = 2.5;                 // seconds to the next spawn attempt
 
  private:
+  void attempt(const ZivorSim& sim, int mined, Rng& rnd);
+  void takeRoute(Villain& v, Rng& rnd);
+  Spot routePoint(const Villain& v, int k) const;
+  // Each kind's behaviour: where it wants to head and how fast.
+  struct Steer {
+    double want, speed;
+  };
+  using Events = std::vector<VillainEvent>;
+  Steer banker(Villain& v);
+  Steer sec(Villain& v, int index, double dt, const VillainContext& ctx, Events& events);
+  Steer irs(Villain& v, int index, double dt, const VillainContext& ctx, Events& events);
+  Steer fed(Villain& v, int index, double dt, const VillainContext& ctx, Events& events);
+  void walk(Villain& v, int index, Steer steer, double dt, const VillainContext& ctx, Events& events);
+  void place(Villain& v, const VillainContext& ctx);
+
   const World* world_;
+  RigCatalog rigs_;
+  int nextId_ = 1;
 };
 
 }  // namespace vz

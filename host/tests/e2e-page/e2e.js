@@ -27,6 +27,8 @@ frame.srcdoc = '<p>frame</p>';
 await new Promise((resolve) => { frame.onload = resolve; document.body.append(frame); });
 say(`frame bridge ${typeof frame.contentWindow.__VORNA__}`);
 await expectRefused('call from a frame', () => post(frame.contentWindow.webkit.messageHandlers, 'updater.check'));
+const deep = `{"token":${'['.repeat(200000)}${']'.repeat(200000)},"method":"updater.check"}`;
+await expectRefused('deeply nested call from a frame', () => frame.contentWindow.webkit.messageHandlers.vorna.postMessage(deep));
 
 document.body.dataset.state = 'menu';
 await checkForUpdate((text) => say(`banner ${text}`));
