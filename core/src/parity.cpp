@@ -5,6 +5,7 @@
 #include "vz/rng.h"
 #include "vz/rules.h"
 #include "vz/sim.h"
+#include "scripted_session.h"
 #include "vz/world.h"
 
 namespace vz {
@@ -90,6 +91,12 @@ std::string scriptedRun() {
   return d.hex();
 }
 
+std::string scriptedSession() {
+  auto world = std::make_shared<World>("genesis");
+  world->build();
+  return playScriptedSession(world)->digest();
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> parityDigests() {
@@ -98,6 +105,7 @@ std::vector<std::pair<std::string, std::string>> parityDigests() {
       {"noise", noise()},
       {"transcendentals", transcendentals()},
       {"scripted run", scriptedRun()},
+      {"scripted session", scriptedSession()},
       {"world:genesis", worldDigest("genesis")},
       {"world:", worldDigest("")},
       {"world:\U0001F40D z\u00eevor", worldDigest("\U0001F40D z\u00eevor")},

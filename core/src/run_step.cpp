@@ -25,16 +25,6 @@ constexpr double kFarAway = 1e6;          // where the dying head is, for the co
 int64_t bodyCell(double v) { return static_cast<int64_t>(std::floor(v / kBodyCell)); }
 int64_t bodyKey(int64_t cx, int64_t cz) { return cx * 10007 + cz; }
 
-int coilPoints(Kind k) {
-  switch (k) {
-    case Kind::Banker: return 100;
-    case Kind::Sec: return 120;
-    case Kind::Irs: return 100;
-    case Kind::Fed: return 160;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void Session::step(double dt) {
@@ -71,6 +61,23 @@ void Session::step(double dt) {
 
   for (int i : coins.update(dt, sim.x, sim.y, sim.z, sim.R(), on(Pu::Magnet))) eat(i);
   for (int k : crates.update(dt, t, world_.get(), sim, rnd)) powerUp(k);
+  stepVillains(dt, speed);
+  coilCheck();
+  if (!on(Pu::Laser)) laserTargets.clear();
+
+  if (bullT > 0) {
+    bullT -= dt;
+    if (bullT <= 0) earn("bull_run");
+  }
+  if (t >= 60) earn("survive60");
+  if (score.score >= 500) earn("score500");
+  if (score.score >= 1000) earn("score1000");
+  eatFx = std::max(0.0, eatFx - 4 * dt);
+}
+
+// The regulators live in the valley: without one there are none.
+void Session::stepVillains(double dt, double speed) {
+  if (!world_) return;
   villains.director(dt, sim, score.mined, rnd);
   const double heading = sim.heading;
   VillainContext ctx{
@@ -83,19 +90,9 @@ void Session::step(double dt) {
       .predict = [this, heading, speed](double tau) {
         return std::pair{sim.x + fm::sin(heading) * speed * tau, sim.z + fm::cos(heading) * speed * tau};
       },
+      .cam = camPos,
   };
   villains.update(dt, ctx);
-  coilCheck();
-  if (!on(Pu::Laser)) laserTargets.clear();
-
-  if (bullT > 0) {
-    bullT -= dt;
-    if (bullT <= 0) earn("bull_run");
-  }
-  if (t >= 60) earn("survive60");
-  if (score.score >= 500) earn("score500");
-  if (score.score >= 1000) earn("score1000");
-  eatFx = std::max(0.0, eatFx - 4 * dt);
 }
 
 void Session::readInput() {
@@ -262,7 +259,7 @@ void Session::liquidate(const std::vector<int>& inside) {
   for (int i : inside) {
     Villain& v = villains.list[i];
     villains.kill(v);
-    int pts = coilPoints(v.kind);
+    int pts = 2 * info(v.kind).pts;
     score.add(pts);
     score.coils += 1;
     score.kills += 1;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "vz/fmath.h"
+#include "scripted_session.h"
 #include "session_events.h"
 #include "vz/session.h"
 
@@ -370,4 +371,21 @@ TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
     EXPECT_LT(maxRise, 1.1);
     EXPECT_EQ(std::fabs(wrapAngle(s.sim.heading - heading)) > 0.3, c.turns) << c.offset;  // slid along the wall
   }
+}
+
+TEST(ScriptedSession, CoversWrapSprintCutCratesAndCoins) {
+  auto s = playScriptedSession(valley());
+  auto ev = s->takeEvents();
+  int wraps = 0, cuts = 0, pickups = 0;
+  for (const auto& e : ofKind(ev, "banner")) {
+    std::string text = e["text"];
+    wraps += text == "FIREWALL WRAP!";
+    cuts += text.starts_with("✂️ CUT! ");
+    for (const PowerUp& p : PU) pickups += text == std::string(p.icon) + " " + std::string(p.name) + "!";
+  }
+  EXPECT_GE(wraps, 1);
+  EXPECT_GE(cuts, 1);
+  EXPECT_GE(pickups, 1);
+  EXPECT_GE(s->score.mined, 5);
+  EXPECT_EQ(s->digest(), playScriptedSession(valley())->digest());
 }

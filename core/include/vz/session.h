@@ -171,6 +171,7 @@ class Session {
   void slide(double& px, double& pz, double stepLen);
   void pushFromPrinters(double& px, double& pz);
   void turnFromWall();
+  void stepVillains(double dt, double speed);
   bool selfCheck();
   void coilCheck();
   void liquidate(const std::vector<int>& inside);
