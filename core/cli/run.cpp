@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sys/resource.h>
 
 #include "vz/session.h"
 #include "world_commands.h"
@@ -36,6 +37,12 @@ std::optional<double> fraction(const std::string& text) {
   auto a = number(text.substr(0, slash)), b = number(text.substr(slash + 1));
   if (!a || !b || *b == 0) return std::nullopt;
   return *a / *b;
+}
+
+long peakRssKiB() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_maxrss;
 }
 
 bool finite(const vz::Session& s) {
@@ -99,6 +106,7 @@ int runCommand(const std::vector<std::string>& args) {
               {"events", events},
               {"coins", s.coins.coins.size()},
               {"finite", ok},
+              {"peakRssKiB", peakRssKiB()},
               {"digest", s.digest()}};
   std::cout << out.dump() << "\n";
   return ok ? 0 : 1;

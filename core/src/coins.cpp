@@ -85,15 +85,16 @@ int CoinField::add(double x, double z, int type, const CoinOptions& o) {
                    spinOf(made_++), 0});
   int i = static_cast<int>(coins.size()) - 1;
   file(i);
+  if (busy(coins[i])) busy_.push_back(i);
   return i;
 }
 
 const std::vector<int>& CoinField::update(double dt, double hx, double hy, double hz, double R, bool magnet) {
   t += dt;
   eaten_.clear();
-  for (size_t n = 0; n < coins.size(); ++n) {
-    int i = static_cast<int>(n);
-    Coin& c = coins[n];
+  visit_ = busy_;
+  for (int i : visit_) {
+    Coin& c = coins[i];
     if (!c.alive) {
       if (!c.home) continue;
       c.respawn -= dt;
@@ -125,6 +126,7 @@ const std::vector<int>& CoinField::update(double dt, double hx, double hy, doubl
       if (c.flood <= 0) kill(i);
     }
   }
+  std::erase_if(busy_, [&](int i) { return !busy(coins[i]); });
 
   if (magnet) {
     near(hx, hz, 9, near_);
@@ -159,6 +161,7 @@ void CoinField::kill(int i) {
   c.alive = false;
   if (c.home) {
     c.respawn = kRespawn;
+    if (auto at = std::lower_bound(busy_.begin(), busy_.end(), i); at == busy_.end() || *at != i) busy_.insert(at, i);
   } else {
     unfile(i);
   }
@@ -204,6 +207,7 @@ void CoinField::compact() {
   coins.resize(kept);
   for (auto& [key, list] : grid_)
     for (int& i : list) i = moved[i];
+  for (int& i : busy_) i = moved[i];
   if (gold >= 0) gold = moved[gold];
 }
 
@@ -218,6 +222,7 @@ void CoinField::reset() {
       kill(static_cast<int>(i));
     }
   }
+  std::erase_if(busy_, [&](int i) { return !busy(coins[i]); });
   compact();
 }
 

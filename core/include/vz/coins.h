@@ -85,9 +85,13 @@ class CoinField {
   void unfile(int i);
   void refile(int i);
 
+  // Coins that act in an update (dead home coins, live drops and floods), in list order: the rest of
+  // the list, which grows with every spill until the next run, is not visited.
+  bool busy(const Coin& c) const { return c.alive ? c.drop != 0 || c.flood != 0 : c.home; }
+
   const World* world_;
   std::unordered_map<int64_t, std::vector<int>> grid_;  // cells are kept once made, so refiling rarely allocates
-  std::vector<int> eaten_, near_;
+  std::vector<int> busy_, eaten_, near_, visit_;
   uint32_t made_ = 0;  // coins ever made: the looks-only spin hashes it
 };
 
