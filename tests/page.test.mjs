@@ -52,7 +52,14 @@ test('boots to the menu with defaults and draws the scene', async () => {
   assert.equal(await page.$eval('#o-music', (el) => el.checked), true);
   assert.equal(await page.$eval('#o-sound', (el) => el.checked), true);
   assert.equal(await page.$eval('#o-gfx', (el) => el.value), 'auto');
-  assert.deepEqual(await page.evaluate(() => [__VN.ready(), __VN.TUNE.segLen, __VN.PU.length]), [true, 0.62, 5]);
+  assert.deepEqual(await page.evaluate(() => [__VN.ready(), __VN.TUNE.segLen, __VN.PU.length, __VN.VIEWS[0].id]),
+    [true, 0.62, 5, 'chase']);
+  // every kind of event the core can send has a handler on the page
+  const unhandled = await page.evaluate(async () => {
+    const { EVENTS } = await import('./js/game.js');
+    return __VN.game.tables.EVENT_KINDS.filter((kind) => !EVENTS[kind]);
+  });
+  assert.deepEqual(unhandled, []);
   const size = await page.$eval('#gl', (c) => [c.width, c.height]);
   assert.deepEqual(size, [1280, 720]);
   await page.evaluate(() => __VN.step(1));
@@ -87,17 +94,17 @@ test('a scripted run reaches the game-over card and updates the statistics', asy
     // straight, three quarters of a turn, straight again: nose first into the body
     __VN.start({ seed: 3, x: 0, z: 0, heading: 0, len: 40 });
     __VN.keys(0);
-    __VN.step(30);
+    __VN.step(30, 1 / 60, false);
     __VN.keys(1);
-    __VN.step(105);
+    __VN.step(105, 1 / 60, false);
     __VN.keys(0);
-    __VN.step(1);
+    __VN.step(1, 1 / 60, false);
     for (let i = 0; i < 60 && game.state === 'play'; i++) game.step(1 / 60);  // stop at the bite
     return __VN.step(0);
   });
   assert.equal(state, 'dying');
   await page.screenshot({ path: path.join(SHOTS, 'run.png'), timeout: 180000 });
-  assert.equal(await page.evaluate(() => __VN.step(5)), 'over');
+  assert.equal(await page.evaluate(() => __VN.step(5, 1 / 60, false)), 'over');
   const snap = await page.evaluate(() => __VN.snap());
   assert.equal(snap.cause, '🐍 BIT YOURSELF!');
   assert.equal(await hidden(page, 'over'), false);
@@ -120,32 +127,29 @@ test('same run seed, inputs and steps replay exactly', async () => {
   const runs = await page.evaluate(() => [0, 1].map(() => {
     __VN.start({ seed: 9, len: 30 });
     __VN.keys(1, true);
-    __VN.step(50);
+    __VN.step(50, 1 / 60, false);
     __VN.keys(-1);
-    __VN.step(70);
+    __VN.step(70, 1 / 60, false);
     return __VN.snap();
   }));
   assert.deepEqual(runs[0], runs[1]);
   await page.close();
 });
 
-test('stored values: defaults for anything missing or malformed', async () => {
-  const cases = [
-    { stored: {}, zoom: 1, best: '0' },
-    { stored: { zoom: '0', stats: '{oops' }, zoom: 1, best: '0' },
-    { stored: { zoom: 'text' }, zoom: 1, best: '0' },
-    { stored: { zoom: '5' }, zoom: 2.4, best: '0' },
-    { stored: { stats: JSON.stringify({ games: 4, totalCoins: 90, bestScore: 777, longest: 31, bestCombo: 5, kills: 2, coils: 1, time: 321.5 }) }, zoom: 1, best: '777' },
-  ];
-  for (const c of cases) {
-    const page = await boot('', c.stored);
-    assert.equal(await page.evaluate(() => game.core.zoom), c.zoom, JSON.stringify(c.stored));
-    await page.click('#play');
-    await page.evaluate(() => game.render(0));
-    assert.equal(await text(page, 'h-best'), c.best, JSON.stringify(c.stored));
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  }
+// The parsing of every stored value is the core's (its native tests hold the table); this checks the
+// wiring from the page's storage to the core and back to the HUD and the menu.
+test('stored values reach the core, the menu and the HUD', async () => {
+  const stats = { games: 4, totalCoins: 90, bestScore: 777, longest: 31, bestCombo: 5, kills: 2, coils: 1, time: 321.5 };
+  const page = await boot('', { zoom: '2', sens: '1.4', stats: JSON.stringify(stats) });
+  assert.equal(await page.evaluate(() => game.core.zoom), 2);
+  assert.equal(await page.$eval('#o-sens', (el) => el.value), '1.4');
+  await page.click('#play');
+  await page.evaluate(() => game.render(0, false));
+  assert.equal(await text(page, 'h-best'), '777');
+  await page.keyboard.press('Minus');
+  assert.equal(await stored(page, 'zoom'), '2.3');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('a failing load shows why on the loading card and stays there', async () => {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 
 #include "vz/digest.h"
@@ -6,6 +7,7 @@
 #include "vz/rules.h"
 #include "vz/sim.h"
 #include "scripted_session.h"
+#include "vz/villains.h"
 #include "vz/world.h"
 
 namespace vz {
@@ -97,6 +99,49 @@ std::string scriptedSession() {
   return playScriptedSession(world)->digest();
 }
 
+// The regulators round a snake that wanders the genesis valley, mining now and then, every
+// villain draw from the run stream.
+std::string regulators() {
+  Digest d;
+  World world("genesis");
+  world.build();
+  Rng rnd(hashStr(std::string_view("run:genesis:3")));
+  ZivorSim sim({.x = 0, .z = -40, .y = world.height(0, -40), .heading = 0.5, .len = 24});
+  Villains villains(&world);
+  auto bodyHit = [&](double x, double z, double r, std::optional<double> y, int minIdx) {
+    int best = -1;
+    double reach = r + 1.1 * sim.R();
+    for (int i = minIdx; i < static_cast<int>(sim.body.size()); ++i) {
+      const BodyPoint& p = sim.body[i];
+      if (y && std::fabs(p.y - *y) > 2.5) continue;
+      if (double e = std::sqrt((p.x - x) * (p.x - x) + (p.z - z) * (p.z - z)); e < reach) reach = e, best = i;
+    }
+    return best;
+  };
+  const double dt = 1.0 / 60, step = 8.5 * dt;
+  auto predict = [&](double tau) {
+    return std::pair{sim.x + fm::sin(sim.heading) * 8.5 * tau, sim.z + fm::cos(sim.heading) * 8.5 * tau};
+  };
+  for (int i = 0; i < 5400; ++i) {
+    sim.heading = wrapAngle(sim.heading + fm::sin(i * 0.013) * 1.4 * dt);
+    double nx = sim.x + fm::sin(sim.heading) * step, nz = sim.z + fm::cos(sim.heading) * step;
+    sim.advance(nx, world.surface(nx, nz, sim.y).y, nz);
+    villains.director(dt, sim, i / 120, rnd);
+    VillainContext ctx{sim, bodyHit, i % 1000 > 900, rnd, predict, {sim.x, sim.y + 9, sim.z - 12}};
+    for (const VillainEvent& e : villains.update(dt, ctx)) {
+      d.add(static_cast<uint64_t>(e.type) << 32 | static_cast<uint64_t>(e.villain) << 8 | static_cast<uint64_t>(e.j + 1));
+      if (e.type == VillainEvent::Bump) villains.kill(villains.list[e.villain]);
+    }
+  }
+  for (const Villain& v : villains.list) {
+    for (double f : {v.x, v.y, v.z, v.heading, v.t, v.dying, v.dazed, v.badge, v.printerY})
+      d.add(f);
+    d.add(static_cast<uint64_t>(v.id) << 16 | static_cast<uint64_t>(v.state) << 8 | static_cast<uint64_t>(v.kind));
+  }
+  d.add(static_cast<uint64_t>(rnd.s));
+  return d.hex();
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> parityDigests() {
@@ -106,6 +151,7 @@ std::vector<std::pair<std::string, std::string>> parityDigests() {
       {"transcendentals", transcendentals()},
       {"scripted run", scriptedRun()},
       {"scripted session", scriptedSession()},
+      {"regulators", regulators()},
       {"world:genesis", worldDigest("genesis")},
       {"world:", worldDigest("")},
       {"world:\U0001F40D z\u00eevor", worldDigest("\U0001F40D z\u00eevor")},

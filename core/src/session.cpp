@@ -20,6 +20,8 @@ constexpr double kMaxFrame = 0.05;   // a stall slows the game instead of making
 constexpr double kSlowFps = 48;      // a one-second window under this counts as slow
 constexpr int kSlowWindows = 3;      // consecutive slow windows before stepping down
 constexpr double kSensMin = 0.5, kSensMax = 1.8;
+constexpr double kZoomMin = 0.55, kZoomMax = 2.4;  // closest and farthest camera zoom
+constexpr double kZoomKey = 1.15;                   // one press of a zoom key
 
 bool isLevel(const std::string& s) { return s == "high" || s == "medium" || s == "low"; }
 
@@ -47,18 +49,6 @@ std::string decimal(double v) {
 
 }  // namespace
 
-const char* stateName(State s) {
-  switch (s) {
-    case State::Loading: return "loading";
-    case State::Menu: return "menu";
-    case State::Play: return "play";
-    case State::Pause: return "pause";
-    case State::Dying: return "dying";
-    case State::Over: return "over";
-  }
-  return "loading";
-}
-
 Profile Profile::parse(const StoredValues& stored) {
   Profile p;
   if (auto v = parsed(stored, "gfx"); v && v->is_string()) {
@@ -66,7 +56,7 @@ Profile Profile::parse(const StoredValues& stored) {
     if (s == "auto" || isLevel(s)) p.gfx = s;
   }
   if (auto v = parsed(stored, "zoom"); v && v->is_number() && v->get<double>() != 0)
-    p.zoom = std::clamp(v->get<double>(), 0.55, 2.4);
+    p.zoom = std::clamp(v->get<double>(), kZoomMin, kZoomMax);
   if (auto v = parsed(stored, "sens"); v && v->is_number()) p.sens = v->get<double>();
   if (auto v = parsed(stored, "music"); v && v->is_boolean()) p.music = v->get<bool>();
   if (auto v = parsed(stored, "sound"); v && v->is_boolean()) p.sound = v->get<bool>();
@@ -104,12 +94,14 @@ Session::Session(PageOptions options, const StoredValues& stored)
       options_(std::move(options)) {
   level = profile.gfx == "auto" ? "high" : profile.gfx;
   zoom = options_.test ? 1 : profile.zoom;
+  frameData.body.resize(4 * (TUNE.lenCap + 1));
   if (auto it = stored.find("view"); it != stored.end()) storedView_ = it->second;
 }
 
 void Session::useWorld(std::shared_ptr<World> world) {
   world_ = std::move(world);
   coins = CoinField(world_.get());
+  frameData.fades.resize(2 * world_->occluders.size());
   rig.emplace(*world_, storedView_);
   rig->zoom = zoom;
   emit({{"kind", "viewname"}, {"name", rig->view().name}});
@@ -121,6 +113,30 @@ void Session::cycleView() {
   storeText("view", std::string(v.id));  // bare text, not JSON
   emit({{"kind", "viewname"}, {"name", v.name}});
   banner(std::string(v.name), 900);
+}
+
+std::string_view Session::key(std::string_view code) {
+  bool running = state == State::Play || state == State::Pause, between = state == State::Menu || state == State::Over;
+  if (code == "KeyC" || code == "PadView") cycleView();
+  else if ((code == "KeyP" || code == "Escape" || code == "PadStart") && running) togglePause();
+  else if (((code == "Enter" || code == "PadStart") && between) || (code == "KeyR" && state == State::Over))
+    return "start";
+  else if (code == "F3") return "fps";
+  else if (code == "Equal" || code == "NumpadAdd" || code == "PadZoomIn") zoomBy(1 / kZoomKey);
+  else if (code == "Minus" || code == "NumpadSubtract" || code == "PadZoomOut") zoomBy(kZoomKey);
+  return "";
+}
+
+void Session::setZoom(double z) {
+  if (!rig || !std::isfinite(z)) return;
+  zoom = std::clamp(z, kZoomMin, kZoomMax);
+  rig->zoom = zoom;
+  store("zoom", std::round(zoom * 1000) / 1000);
+}
+
+void Session::musicBox(bool on) {
+  profile.music = on;
+  store("music", on);
 }
 
 void Session::setAspect(double aspect) {
@@ -321,6 +337,9 @@ void Session::render(double dt, double pageMs) {
     camTarget = {sim.x, sim.y + 1, sim.z};
   }
   maxLen = std::max(maxLen, sim.len);
+  frameData.header[Slot::dt] = static_cast<float>(dt);
+  pack();
+  packSnake(pageMs / 1000);
 }
 
 void Session::frame(double elapsed, double pageMs) {
@@ -346,23 +365,6 @@ void Session::meterFrameRate(double dt) {
     slowWindows_ = 0;
     emit({{"kind", "gfx"}, {"level", level}});
   }
-}
-
-json Session::hud() const {
-  std::string len = std::to_string(sim.len);
-  if (sim.girth > 1.001) len += " +" + decimal(std::floor((sim.girth - 1) * 100 + 0.5)) + "%";
-  json pus = json::array();
-  for (size_t i = 0; i < PU.size(); ++i)
-    if (active[i] > 0) pus.push_back({{"icon", PU[i].icon}, {"c", PU[i].c}, {"left", active[i] / PU[i].dur}});
-  return {{"score", score.score},
-          {"best", std::max<double>(profile.stats.bestScore, score.score)},
-          {"len", len},
-          {"mined", score.mined},
-          {"combo", "x" + std::to_string(score.combo)},
-          {"comboBar", score.comboT / TUNE.comboMax},
-          {"speedmine", score.speedT > 0},
-          {"halving", score.halving > 0},
-          {"pus", pus}};
 }
 
 }  // namespace vz

@@ -20,7 +20,13 @@ constexpr size_t kMaxCatalogText = 64 * 1024;
 
 double bearing(double fromX, double fromZ, double toX, double toZ) { return fm::atan2(toX - fromX, toZ - fromZ); }
 
-double flat(double ax, double az, double bx, double bz) { return std::hypot(ax - bx, az - bz); }
+// std::hypot is not bit-identical across the two builds' libraries; sqrt is.
+void advanceClip(Villain& v, double dt) { v.clipAdvance += v.anim == Clip::Walk ? 1.15 * dt : dt; }
+
+double flat(double ax, double az, double bx, double bz) {
+  double dx = ax - bx, dz = az - bz;
+  return std::sqrt(dx * dx + dz * dz);
+}
 
 }  // namespace
 
@@ -82,6 +88,14 @@ const char* stateName(VillainState s) {
     case VillainState::Sink: return "sink";
   }
   return "walk";
+}
+
+std::vector<std::string_view> villainFieldNames() {
+  return {
+#define VZ_VILLAIN_FIELD_NAME(name) #name,
+      VZ_VILLAIN_FIELDS(VZ_VILLAIN_FIELD_NAME)
+#undef VZ_VILLAIN_FIELD_NAME
+  };
 }
 
 Villains::Villains(const World* world, RigCatalog rigs) : world_(world), rigs_(rigs) {}
@@ -212,13 +226,17 @@ void Villains::play(Villain& v, Clip clip, double fade) {
 void Villains::remove(Villain& v) {
   v.alive = false;
   v.ring = v.throwing = v.printer = v.bills = false;
-  v.clipRate = 0;
 }
 
 void Villains::kill(Villain& v) {
   if (!v.alive) return;
   remove(v);
   v.dying = kSquash;
+}
+
+void Villains::animate(double dt) {
+  for (Villain& v : list)
+    if (v.alive) advanceClip(v, dt);
 }
 
 std::vector<Printer> Villains::printers() const {
@@ -244,7 +262,7 @@ std::vector<VillainEvent> Villains::update(double dt, const VillainContext& ctx)
       continue;
     }
     if (!v.alive) continue;
-    v.clipRate = ctx.frozen ? 0 : v.anim == Clip::Walk ? 1.15 : 1;
+    if (!ctx.frozen) advanceClip(v, dt);
     v.cool = std::max(0.0, v.cool - dt);
     v.close = std::max(0.0, v.close - dt);
     v.wasFrozen = ctx.frozen;
@@ -405,14 +423,39 @@ void Villains::walk(Villain& v, int index, Steer steer, double dt, const Villain
   } else {
     v.heading += ctx.rnd.range(1.5, 3);
   }
+  v.heading = wrapAngle(v.heading);  // bounded, however long it roams
   v.y += (world_->surface(v.x, v.z, v.y).y - v.y) * std::min(1.0, 10 * dt);
 }
 
 void Villains::place(Villain& v, const VillainContext& ctx) {
   v.rootX = v.x, v.rootY = v.y, v.rootZ = v.z, v.rootYaw = v.heading;
-  double d = std::hypot(ctx.cam[0] - v.x, ctx.cam[1] - v.y, ctx.cam[2] - v.z);
+  double dx = ctx.cam[0] - v.x, dy = ctx.cam[1] - v.y, dz = ctx.cam[2] - v.z;
+  double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   v.badge = clamp(d / 20, 0.75, 2.6);
   v.printerYaw = v.heading + 0.4;
+}
+
+int Villains::writeLooks(std::span<float> out) {
+  int n = 0;
+  for (Villain& v : list) {
+    if (!v.alive && v.dying <= 0) continue;
+    if (static_cast<size_t>(n + 1) * villainStride > out.size()) break;
+    float* f = out.data() + static_cast<size_t>(n++) * villainStride;
+    auto flag = [](bool b) { return b ? 1.0f : 0.0f; };
+    const Flight& fl = v.flight;
+    const double lookX = v.x + kPrinterOffset;
+    const std::array<double, villainStride> values = {
+        static_cast<double>(v.id), static_cast<double>(v.kind), static_cast<double>(v.state), flag(v.alive),
+        flag(v.visible), v.rootX, v.rootY, v.rootZ, v.rootYaw, v.roll, v.scaleXZ, v.scaleY, v.badge,
+        static_cast<double>(v.anim), v.fade, v.clipAdvance, flag(v.wasFrozen),
+        flag(v.ring), v.ringX, v.ringY, v.ringZ, v.ringScale,
+        flag(v.throwing), v.boardX, v.boardY, v.boardZ, v.boardRx, v.boardRy,
+        fl.x1, fl.y1, fl.z1, v.markOpacity,
+        flag(v.printer), lookX, v.printerY, v.z, v.printerYaw, v.wheel, flag(v.bills)};
+    std::transform(values.begin(), values.end(), f, [](double d) { return static_cast<float>(d); });
+    v.clipAdvance = 0;
+  }
+  return n;
 }
 
 }  // namespace vz

@@ -402,6 +402,8 @@ TEST(Villains, FreezeHoldsEverythingAndTints) {
   vs.spawn(Kind::Irs, s.x, s.z, run.rnd);
   run.step(vs, 58);  // the Auditor has just thrown
   ASSERT_EQ(vs.list[2].state, VillainState::Throw);
+  std::vector<float> looks(3 * villainStride);
+  vs.writeLooks(looks);
   const std::vector<Villain> before = vs.list;
   run.frozen = true;
   EXPECT_TRUE(run.step(vs, 300).empty());
@@ -413,12 +415,12 @@ TEST(Villains, FreezeHoldsEverythingAndTints) {
     EXPECT_EQ(b.x, a.x);
     EXPECT_EQ(b.heading, a.heading);
     EXPECT_TRUE(b.wasFrozen);
-    EXPECT_EQ(b.clipRate, 0);
+    EXPECT_EQ(b.clipAdvance, 0);  // clips hold still
   }
   run.frozen = false;
   auto events = run.step(vs);
   for (const Villain& v : vs.list) EXPECT_FALSE(v.wasFrozen);
-  EXPECT_EQ(vs.list[2].clipRate, 1);  // happy
+  EXPECT_DOUBLE_EQ(vs.list[2].clipAdvance, DT);  // happy, at its own pace
 }
 
 TEST(Villains, BankersWalkTheirSidewalk) {
@@ -453,4 +455,27 @@ TEST(Villains, EmptyHomesSpawnNothingOfThatKind) {
   EXPECT_EQ(kinds[Kind::Fed], 0);
   EXPECT_GT(kinds[Kind::Irs], 0);  // an Auditor without a home lives where it spawned
   EXPECT_GT(kinds[Kind::Sec], 0);
+}
+
+TEST(Villains, LooksListEveryVillainInTheScene) {
+  Spot s = meadow();
+  Stage run(headAt({s.x + 30, s.z}));
+  Villains vs(&genesisWorld());
+  vs.spawn(Kind::Fed, s.x, s.z, run.rnd);
+  vs.spawn(Kind::Sec, s.x, s.z + 5, run.rnd);
+  vs.spawn(Kind::Irs, s.x, s.z + 9, run.rnd);
+  vs.kill(vs.list[1]);  // squashing: still drawn
+  vs.remove(vs.list[2]);
+  std::vector<float> out(3 * villainStride);
+  ASSERT_EQ(vs.writeLooks(out), 2);
+  EXPECT_EQ(villainFieldNames().size(), static_cast<size_t>(villainStride));
+  EXPECT_EQ(out[vf_kind], static_cast<float>(Kind::Fed));
+  EXPECT_EQ(out[vf_printer], 1);
+  EXPECT_FLOAT_EQ(out[vf_printerX], s.x + 2.4);
+  EXPECT_EQ(out[vf_clip], static_cast<float>(Clip::Clap));
+  const float* sec = out.data() + villainStride;
+  EXPECT_EQ(sec[vf_alive], 0);
+  EXPECT_EQ(sec[vf_visible], 0);  // killed while still underground
+  EXPECT_EQ(sec[vf_ring], 0);
+  EXPECT_EQ(vs.writeLooks(std::span<float>(out).first(villainStride)), 1);  // as many as fit
 }

@@ -33,9 +33,7 @@ vz::StoredValues storedValues(const json& o) {
 }  // namespace
 
 SessionHandle::SessionHandle(const std::string& optionsJson, const std::string& storedJson)
-    : s_(pageOptions(parseOr(optionsJson, json::object())), storedValues(parseOr(storedJson, json::object()))) {
-  pack();
-}
+    : s_(pageOptions(parseOr(optionsJson, json::object())), storedValues(parseOr(storedJson, json::object()))) {}
 
 void SessionHandle::start(const std::string& optsJson, const std::string& choicesJson, double epochMs) {
   json o = parseOr(optsJson, json::object()), c = parseOr(choicesJson, json::object());
@@ -71,19 +69,4 @@ std::string SessionHandle::snap() const {
               {"cause", s_.cause ? json(*s_.cause) : json(nullptr)},
               {"villains", json::array()}}
       .dump();
-}
-
-void SessionHandle::pack() {
-  const auto& body = s_.sim.body;
-  body_.resize(body.size() * 4);
-  for (size_t i = 0; i < body.size(); ++i) {
-    body_[4 * i] = static_cast<float>(body[i].x);
-    body_[4 * i + 1] = static_cast<float>(body[i].y);
-    body_[4 * i + 2] = static_cast<float>(body[i].z);
-    body_[4 * i + 3] = body[i].gap ? 1.f : 0.f;
-  }
-  fades_.clear();
-  if (world_)
-    for (uint32_t i : world_->faded) fades_.insert(fades_.end(), {static_cast<float>(i), static_cast<float>(world_->occluders[i].k)});
-  camera_ = {s_.camPos[0], s_.camPos[1], s_.camPos[2], s_.camTarget[0], s_.camTarget[1], s_.camTarget[2], s_.fov};
 }

@@ -4,7 +4,10 @@
 #include <nlohmann/json.hpp>
 
 #include "vz/digest.h"
+#include "vz/camera.h"
+#include "vz/events.h"
 #include "vz/rules.h"
+#include "vz/session.h"
 #include "vz/tube.h"
 
 std::string parityDigestsJson() {
@@ -28,5 +31,14 @@ std::string tablesJson() {
   for (const auto& p : vz::PU) pu.push_back({{"id", p.id}, {"icon", p.icon}, {"name", p.name}, {"dur", p.dur}, {"c", p.c}});
   using vz::ZivorTube;
   json tube = {{"SUB", ZivorTube::SUB}, {"NR", ZivorTube::NR}, {"MAXR", ZivorTube::MAXR}};
-  return json{{"TUNE", tune}, {"PU", pu}, {"TUBE", tube}}.dump();
+  json views = json::array();
+  for (const auto& v : vz::VIEWS) views.push_back({{"id", v.id}, {"name", v.name}});
+  return json{{"TUNE", tune},
+              {"VIEWS", views},
+              {"TUBE", tube},
+              {"PU", pu},
+              {"STATES", vz::STATES},
+              {"EVENT_KINDS", vz::EVENT_KINDS},
+              {"STORED_KEYS", vz::STORED_KEYS}}
+      .dump();
 }

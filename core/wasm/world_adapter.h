@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "vz/rng.h"
 #include "vz/world.h"
 
 class WorldHandle {
@@ -21,26 +20,6 @@ class WorldHandle {
   }
 
   std::string digest() const { return vz::worldDigest(*world_); }
-
-  // For timing the queries without the binding's per-call cost: `count` calls over spread points.
-  double sumSurfaces(int count) const {
-    vz::Rng r(7);
-    double sum = 0;
-    for (int i = 0; i < count; ++i) {
-      vz::Vec2 p{r.range(-288, 288), r.range(-288, 288)};  // braces fix the order of the draws
-      sum += world_->surface(p.x, p.z).y;
-    }
-    return sum;
-  }
-  int countSolids(int count) const {
-    vz::Rng r(7);
-    int hits = 0;
-    for (int i = 0; i < count; ++i) {
-      vz::Vec2 p{r.range(-288, 288), r.range(-288, 288)};
-      hits += world_->solid(p.x, p.z, 0.7).has_value();
-    }
-    return hits;
-  }
 
   const vz::World& world() const { return *world_; }
   std::shared_ptr<vz::World> shared() const { return world_; }

@@ -9,7 +9,5 @@ EMSCRIPTEN_BINDINGS(vorna_world) {
   class_<WorldHandle>("World")
       .constructor<std::string>()
       .function("build", &WorldHandle::build)
-      .function("digest", &WorldHandle::digest)
-      .function("sumSurfaces", &WorldHandle::sumSurfaces)
-      .function("countSolids", &WorldHandle::countSolids);
+      .function("digest", &WorldHandle::digest);
 }

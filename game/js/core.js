@@ -1,5 +1,6 @@
-// The wasm core as the page uses it: a session with JSON for rare calls and views for bulk data.
-// The module script (core/vorna-core.js) defines the global createVornaCore.
+// The wasm core as the page uses it: a session with JSON for rare calls and events, and typed views
+// over wasm memory for everything a frame hands over. The module script (core/vorna-core.js) defines
+// the global createVornaCore.
 
 export async function loadCore() {
   if (typeof globalThis.createVornaCore !== 'function') throw new Error('core/vorna-core.js did not load');
@@ -12,13 +13,23 @@ export class CoreSession {
     this.h = new module.Session(JSON.stringify(options), JSON.stringify(stored));
   }
 
-  get state() { return this.h.state(); }
-  useWorld(world) { this.h.useWorld(world); }
+  useWorld(world) {
+    this.h.useWorld(world);
+    // The frame's arrays are sized for the world now and stay where they are.
+    this.layout = JSON.parse(this.h.layout());
+    this.slots = this.layout.slots;
+    this.buffer = null;
+  }
+
   booted() { this.h.booted(); }
   menu() { this.h.menu(); }
   start(opts, choices) { this.h.start(JSON.stringify(opts ?? {}), JSON.stringify(choices), Date.now()); }
   togglePause() { this.h.togglePause(); }
   cycleView() { this.h.cycleView(); }
+  key(code) { return this.h.key(code); }
+  zoomBy(f) { this.h.zoomBy(f); }
+  setZoom(z) { this.h.setZoom(z); }
+  musicBox(on) { this.h.musicBox(on); }
   setAspect(aspect) { this.h.setAspect(aspect); }
   quit() { this.h.quit(); }
   setInput(input) { this.h.setInput(input.turn, input.sprint); }
@@ -26,13 +37,21 @@ export class CoreSession {
   frame(elapsed, pageMs) { this.h.frame(elapsed, pageMs); }
   render(dt, pageMs) { this.h.render(dt, pageMs); }
   takeEvents() { return JSON.parse(this.h.takeEvents()); }
-  hud() { return JSON.parse(this.h.hud()); }
   snap() { return JSON.parse(this.h.snap()); }
   get zoom() { return this.h.zoom(); }
 
-  // Views are made afresh each frame: growing wasm memory replaces the buffer under them.
-  body() { return new Float32Array(this.m.HEAPU8.buffer, this.h.bodyPtr(), this.h.bodyCount() * 4); }
-  camera() { return new Float64Array(this.m.HEAPU8.buffer, this.h.cameraPtr(), 7); }
-  // The occluders whose fading changed this frame: (occluder index, scale) pairs.
-  fades() { return new Float32Array(this.m.HEAPU8.buffer, this.h.fadesPtr(), this.h.fadeCount() * 2); }
+  // The frame's views by region name (header, body, fades, …) plus `camera` (position xyz, aim xyz,
+  // fov). Made again only when wasm memory has grown, which replaces the buffer under them.
+  get views() {
+    const buffer = this.m.HEAPU8.buffer;
+    if (buffer !== this.buffer) {
+      this.buffer = buffer;
+      this.v = {};
+      for (const [name, [address, length]] of Object.entries(this.layout.regions)) {
+        this.v[name] = new Float32Array(buffer, address, length);
+      }
+      this.v.camera = this.v.header.subarray(this.slots.camX, this.slots.fov + 1);
+    }
+    return this.v;
+  }
 }

@@ -20,10 +20,10 @@ export class Game {
     this.core = null;
     this.view = null;
     this.focus = new THREE.Vector3();
+    this.state = 'loading';
     ui.showState('loading');
   }
 
-  get state() { return this.core ? this.core.state : 'loading'; }
   get seed() { return this.query.seed; }
 
   // Boot. `bootTimes` keeps when each stage ended, in ms since the page's start, for the figures.
@@ -35,7 +35,7 @@ export class Game {
     const [module] = await Promise.all([loadCore().then((m) => { mark('core'); return m; }), this.loadModels()]);
     mark('loads');
     this.tables = JSON.parse(module.tables());
-    this.core = new CoreSession(module, this.query, readStored());
+    this.core = new CoreSession(module, this.query, readStored(this.tables.STORED_KEYS));
     this.world = new module.World(this.seed);
     mark('generation');
     const problem = this.world.build(JSON.stringify(propCatalog()));
@@ -47,7 +47,7 @@ export class Game {
     this.look.waterNormal = this.worldView.waterNormal;
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap();
-    this.view = new ZivorView(this.look.scene);
+    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     mark('build');
     ui.hideLoading();
     this.core.booted();
@@ -69,44 +69,58 @@ export class Game {
     this.core?.setAspect(this.look.camera.aspect);
   }
 
+  // Commands; the core decides whether the state allows them.
   menu() { this.core.menu(); this.apply(); }
   cycleView() { this.core.cycleView(); this.apply(); }
   start(opts) { this.core.start(opts, ui.menuChoices()); this.apply(); }
   togglePause() { this.core.togglePause(); this.apply(); }
   quit() { this.core.quit(); this.apply(); }
   step(dt) { this.core.step(dt); this.apply(); }
+  zoomBy(f) { this.core?.zoomBy(f); this.apply(); }
+  setZoom(z) { this.core?.setZoom(z); this.apply(); }
+  musicBox(on) { this.core.musicBox(on); this.apply(); }
+  // A command key: the core acts on it, or names what the page must do.
+  key(code) {
+    if (!this.core) return '';
+    const todo = this.core.key(code);
+    this.apply();
+    return todo;
+  }
 
   // One display refresh: the core clamps, steps and meters; the page draws what it decided.
   frame(elapsed, input) {
     this.core.setInput(input);
     this.core.frame(elapsed, performance.now());
-    this.draw(Math.min(elapsed, 0.05));
+    this.draw();
   }
 
-  // One frame without a step (the automation steps on its own).
-  render(dt) {
+  // One frame without a step (the automation steps on its own); `paint` false leaves the canvas as it is.
+  render(dt, paint = true) {
     this.core.render(dt, performance.now());
-    this.draw(dt);
+    this.draw(paint);
   }
 
-  draw(dt) {
-    this.apply();
-    const state = this.state;
-    const body = this.core.body();
-    if (state !== 'menu') this.focus.set(body[0], body[1], body[2]);
-    else this.focus.set(0, 0, 0);
-    this.view.setVisible(state !== 'menu');
-    this.view.update(body);
-    const fades = this.core.fades();
-    for (let i = 0; i < fades.length; i += 2) this.worldView.fadeOccluder(fades[i], fades[i + 1]);
-    this.look.update(this.core.camera(), this.focus, dt);
-    if (state === 'play') ui.hud(this.core.hud());
-    this.look.draw();
+  draw(paint = true) {
+    const { header: H, fades, camera } = this.core.views;
+    const S = this.core.slots;
+    if (H[S.events] > 0) this.apply();
+    this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
+    this.view.setVisible(this.state !== 'menu');
+    this.view.update(this.core.views, H, S, performance.now() / 1000);
+    for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
+    this.look.update(camera, this.focus, H[S.dt]);
+    if (this.state === 'play') ui.hudBars(H, S);
+    if (paint) this.look.draw();
   }
 
-  // The core's events, oldest first.
+  // The core's events, oldest first. A kind without a handler is a fault: loud in scripted mode.
   apply() {
-    for (const e of this.core.takeEvents()) EVENTS[e.kind]?.(this, e);
+    for (const e of this.core.takeEvents()) {
+      const handle = EVENTS[e.kind];
+      if (handle) handle(this, e);
+      else if (this.query.test) throw new Error(`no handler for the core's event "${e.kind}"`);
+      else console.error(`no handler for the core's event "${e.kind}"`);
+    }
   }
 
   sfx(name, args, t, combo) {
@@ -115,8 +129,8 @@ export class Game {
   }
 }
 
-const EVENTS = {
-  state: (g, e) => ui.showState(e.state),
+export const EVENTS = {
+  state: (g, e) => { g.state = e.state; ui.showState(e.state); },
   menu: (g, e) => ui.fillMenu(e),
   store: (g, e) => writeStored(e.key, e.value),
   banner: (g, e) => ui.banner(e.text, e.ms, e.color),
@@ -129,4 +143,7 @@ const EVENTS = {
   over: (g, e) => ui.fillOver(e),
   fps: (g, e) => ui.setFps(e.text),
   viewname: (g, e) => ui.setViewName(e.name),
+  hud: (g, e) => ui.hud(e),
+  // Scripted runs stay quiet unless filmed.
+  toast: (g, e) => { if (!g.query.test || g.query.film) ui.toast(g.look.camera, e); },
 };

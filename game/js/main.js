@@ -3,7 +3,6 @@ import * as THREE from 'three';
 import { readQuery } from './query.js';
 import { Look } from './look.js';
 import { installInput, readInput, input } from './input.js';
-import { writeStored } from './store.js';
 import { Game } from './game.js';
 import { checkForUpdate } from './updates.js';
 import { banner, loadFailed, toggleFps, graphicsLost } from './ui.js';
@@ -18,12 +17,7 @@ canvas.addEventListener('webglcontextrestored', () => graphicsLost(false));
 const game = new Game(look, query);
 window.game = game;
 
-installInput(game, {
-  togglePause: () => game.togglePause(),
-  start: () => game.start(),
-  cycleView: () => game.cycleView(),
-  toggleFps,
-});
+installInput(game, canvas, { start: () => game.start(), toggleFps });
 
 const on = (id, event, fn) => document.getElementById(id).addEventListener(event, fn);
 on('play', 'click', () => game.start());
@@ -31,7 +25,7 @@ on('again', 'click', () => game.start());
 on('tomenu', 'click', () => game.menu());
 on('resume', 'click', () => game.togglePause());
 on('quit', 'click', () => game.quit());
-on('o-music', 'change', (e) => writeStored('music', JSON.stringify(e.target.checked)));
+on('o-music', 'change', (e) => game.musicBox(e.target.checked));
 
 if (query.test) {
   window.__readInput = readInput;
@@ -40,14 +34,18 @@ if (query.test) {
     THREE,
     get TUNE() { return game.tables?.TUNE; },
     get PU() { return game.tables?.PU; },
+    get VIEWS() { return game.tables?.VIEWS; },
     ready: () => game.state !== 'loading',
     start: (o) => game.start(o),
     keys: (turn = 0, sprint = false) => { Object.assign(input, { turn, sprint, mode: 'keys' }); },
-    step: (n = 1, dt = 1 / 60) => {
+    // `draw` false brings the frame up to date without painting it: tests that read state skip
+    // the seconds a software-rendered frame costs.
+    step: (n = 1, dt = 1 / 60, draw = true) => {
       for (let i = 0; i < n; i++) { game.core.setInput(input); game.step(dt); }
-      game.render(dt);
+      game.render(dt, draw);
       return game.state;
     },
+    zoom: (z) => { if (z !== undefined) game.setZoom(z); return game.core.zoom; },
     cycleView: () => { game.cycleView(); return game.core.snap().view; },
     snap: () => game.core.snap(),
   };

@@ -1,4 +1,6 @@
 // The overlay: cards per state, banner, HUD, game-over card, menu options, loading progress.
+import { Vector3 } from 'three';
+
 const $ = (id) => document.getElementById(id);
 const show = (id, on) => $(id).classList.toggle('hidden', !on);
 
@@ -86,30 +88,57 @@ export function fillOver({ sub, score, newBest, rows, achs }) {
   $('o-achs').textContent = achs;
 }
 
-let tilesKey = '';
+// The HUD's texts, as the core sends them when they change: only the fields present are written.
+const TEXTS = { score: 'h-score', best: 'h-best', len: 'h-len', mined: 'h-mined', combo: 'h-combo' };
+let tiles = [];
 export function hud(h) {
-  $('h-score').textContent = h.score;
-  $('h-best').textContent = h.best;
-  $('h-len').textContent = h.len;
-  $('h-mined').textContent = h.mined;
-  $('h-combo').textContent = h.combo;
-  $('h-combo-bar').style.width = `${h.comboBar * 100}%`;
-  show('speedmine', h.speedmine);
-  show('halving', h.halving);
-  const key = JSON.stringify(h.pus);
-  if (key === tilesKey) return;
-  tilesKey = key;
-  $('pus').replaceChildren(...h.pus.map((p) => {
+  for (const [field, id] of Object.entries(TEXTS)) if (field in h) $(id).textContent = h[field];
+  if ('speedmine' in h) show('speedmine', h.speedmine);
+  if ('halving' in h) show('halving', h.halving);
+  if (!h.pus) return;
+  tiles = h.pus.map((p) => {
     const tile = document.createElement('div');
     tile.className = 'pu';
     tile.style.setProperty('--c', p.c);
     const icon = document.createElement('span');
     icon.textContent = p.icon;
     const bar = document.createElement('i');
-    bar.style.width = `${p.left * 100}%`;
     tile.append(icon, bar);
-    return tile;
-  }));
+    return { bar, i: p.i, width: -1 };
+  });
+  $('pus').replaceChildren(...tiles.map((t) => t.bar.parentElement));
+}
+
+// The combo bar and the power-up time bars follow the frame's slots; unchanged widths are not rewritten.
+let comboWidth = -1;
+const percent = (f) => Math.round(f * 1000) / 10;
+export function hudBars(H, S) {
+  const combo = percent(H[S.comboBar]);
+  if (combo !== comboWidth) $('h-combo-bar').style.width = `${(comboWidth = combo)}%`;
+  for (const t of tiles) {
+    const w = percent(H[S.pu0 + t.i]);
+    if (w !== t.width) t.bar.style.width = `${(t.width = w)}%`;
+  }
+}
+
+// A short text rising from a world point; points behind the camera show nothing.
+const MAX_TOASTS = 14;
+const projected = new Vector3();
+export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
+  const p = projected.set(x, y, z).project(camera);
+  if (p.z > 1) return;
+  const el = document.createElement('div');
+  el.className = 'toast';
+  el.textContent = text;
+  el.style.color = color;
+  el.style.left = `${((p.x + 1) / 2) * 100}%`;
+  el.style.top = `${((1 - p.y) / 2) * 100}%`;
+  const box = $('toasts');
+  box.append(el);
+  while (box.childElementCount > MAX_TOASTS) box.firstElementChild.remove();
+  el.animate([{ opacity: 1, translate: '0 0' }, { opacity: 0, translate: '0 -60px' }],
+    { duration: 1100, easing: 'ease-out', fill: 'forwards' });
+  setTimeout(() => el.remove(), 1100);
 }
 
 export function setViewName(name) { $('viewname').textContent = name; }

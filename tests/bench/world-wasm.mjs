@@ -7,8 +7,8 @@ import { fileURLToPath } from 'node:url';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const dir = path.join(ROOT, 'build/wasm/core');
-const create = createRequire(import.meta.url)(path.join(dir, 'vorna-core.js'));
-const core = await create({ wasmBinary: readFileSync(path.join(dir, 'vorna-core.wasm')) });
+const create = createRequire(import.meta.url)(path.join(dir, 'vorna-bench.js'));
+const core = await create({ wasmBinary: readFileSync(path.join(dir, 'vorna-bench.wasm')) });
 
 // The medians of `runs` timings of fn, in milliseconds: wall-clock time and this process's CPU
 // time (the second stays honest when other work shares the machine).

@@ -8,7 +8,7 @@
 
 namespace vz {
 
-inline constexpr std::array<std::string_view, 14> EVENT_KINDS = {
+inline constexpr std::array<std::string_view, 15> EVENT_KINDS = {
     "state",  // the session's state changed
     "menu",   // fill the menu's options
     "store",  // write a stored value
@@ -21,6 +21,7 @@ inline constexpr std::array<std::string_view, 14> EVENT_KINDS = {
     "over",        // fill the game-over card
     "fps",         // the frame-rate meter's text
     "viewname",    // the camera view's name
+    "hud",         // the HUD's texts that changed
 };
 
 inline bool isEventKind(std::string_view kind) {

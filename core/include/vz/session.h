@@ -16,6 +16,7 @@
 #include "vz/coins.h"
 #include "vz/crates.h"
 #include "vz/input.h"
+#include "vz/frame.h"
 #include "vz/rng.h"
 #include "vz/rules.h"
 #include "vz/sim.h"
@@ -25,7 +26,12 @@
 namespace vz {
 
 enum class State { Loading, Menu, Play, Pause, Dying, Over };
-const char* stateName(State s);
+inline constexpr std::array<std::string_view, 6> STATES = {"loading", "menu", "play", "pause", "dying", "over"};
+inline const char* stateName(State s) { return STATES[static_cast<size_t>(s)].data(); }
+
+// The short keys of the values kept in the page's storage under "vn3d.".
+inline constexpr std::array<std::string_view, 8> STORED_KEYS = {"gfx",   "zoom", "sens", "music",
+                                                                "sound", "stats", "achs", "view"};
 
 // The page query options the core acts on.
 struct PageOptions {
@@ -97,8 +103,17 @@ class Session {
   // The pause card's MENU: the music pause clears, the run is abandoned.
   void quit();
   void earn(const std::string& id);
-  // The camera's next view (the C key, only in play); stored and announced.
+  // The camera's next view; stored and announced. Only in play.
   void cycleView();
+  // What a command key (a key code, or a gamepad button as PadStart, PadView, PadZoomIn, PadZoomOut)
+  // does in the current state: pause, view and zoom act at once; "start" and "fps" are returned for
+  // the page to carry out (they need its menu and its meter); otherwise "".
+  std::string_view key(std::string_view code);
+  // The camera zoom, clamped to its limits and stored; ignored before the camera rig exists.
+  void setZoom(double z);
+  void zoomBy(double f) { setZoom(zoom * f); }
+  // The menu's Music box changed: stored at once.
+  void musicBox(bool on);
   void setAspect(double aspect);
   void die(const std::string& msg);
   // One run step; a dt that is not a positive number does nothing.
@@ -116,8 +131,6 @@ class Session {
 
   // Events since the last call, oldest first.
   std::vector<Event> takeEvents();
-  // The HUD's values for this frame (valid in play).
-  nlohmann::json hud() const;
 
   State state = State::Loading;
   double t = 0;
@@ -149,9 +162,11 @@ class Session {
   // Camera pose for this frame.
   std::array<double, 3> camPos{}, camTarget{};
   double fov = 60;
+  // What the page reads after each frame; rewritten by render.
+  Frame frameData;
 
  private:
-  void emit(Event e) { events_.push_back(std::move(e)); }
+  void emit(Event e);
   void setState(State s);
   void store(const std::string& key, const nlohmann::json& value);
   void storeText(const std::string& key, const std::string& text);
@@ -190,6 +205,10 @@ class Session {
   Surface surface(double x, double z, double prevY) const;
   std::optional<Hit> solid(double x, double z, double r, double y) const;
   bool open(double x, double z) const;
+  void pack();
+  // The snake's drawn body and its power-up looks; `looksT`: the page's clock in seconds.
+  void packSnake(double looksT);
+  void packHud();
 
   PageOptions options_;
   std::shared_ptr<World> world_;
@@ -199,6 +218,7 @@ class Session {
   std::vector<BodyPoint> burst_;
   double fpsTime_ = 0;
   int fpsFrames_ = 0, slowWindows_ = 0;
+  std::optional<Event> lastHud_;  // the HUD texts last handed over
 };
 
 }  // namespace vz

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,9 @@ struct Villain {
   // The body as drawn: the root's pose (held still while dazed), its rocking, squash and badge size.
   double rootX = 0, rootY = 0, rootZ = 0, rootYaw = 0, roll = 0;
   double scaleXZ = 1.6, scaleY = 1, badge = 0.75;
-  double clipRate = 1;  // how fast the body's clips run: 0 while frozen or squashing
+  // Seconds of clip the body has to play since its looks were last written: none while frozen or
+  // squashing, 1.15 times the time while walking.
+  double clipAdvance = 0;
 
   // Banker: its road lane, point index, direction along it and sidewalk.
   int route = -1, k = 0, dir = 1, side = 1;
@@ -97,6 +100,26 @@ struct Villain {
   bool printer = false, bills = false;
   double printerY = 0, printerYaw = 0, wheel = 0;
 };
+
+// One drawn villain's looks as the page reads them, a float per field, in this order. Flags are 0 or 1;
+// clip and state are indices into CLIPS (-1: none) and the villain states.
+#define VZ_VILLAIN_FIELDS(X)                                                          \
+  X(id) X(kind) X(state) X(alive) X(visible)                                          \
+  X(x) X(y) X(z) X(yaw) X(roll) X(scaleXZ) X(scaleY) X(badge)                         \
+  X(clip) X(fade) X(clipAdvance) X(tint)                                              \
+  X(ring) X(ringX) X(ringY) X(ringZ) X(ringScale)                                     \
+  X(board) X(boardX) X(boardY) X(boardZ) X(boardRx) X(boardRy)                        \
+  X(markX) X(markY) X(markZ) X(markOpacity)                                           \
+  X(printer) X(printerX) X(printerY) X(printerZ) X(printerYaw) X(wheel) X(bills)
+
+enum VillainField : int {
+#define VZ_VILLAIN_FIELD_ENUM(name) vf_##name,
+  VZ_VILLAIN_FIELDS(VZ_VILLAIN_FIELD_ENUM)
+#undef VZ_VILLAIN_FIELD_ENUM
+      villainStride
+};
+// The field names in order, for the page's layout.
+std::vector<std::string_view> villainFieldNames();
 
 // A Fed whose printer is rising or printing.
 struct Printer {
@@ -128,6 +151,7 @@ class Villains {
  public:
   static constexpr int CAP = 12;       // most live villains
   static constexpr double FAR = 150;   // removed beyond this from the head
+  static constexpr int DRAWN = 32;     // most villains the page draws at once (scripted spawns included)
 
   explicit Villains(const World* world, RigCatalog rigs = RigCatalog::complete());
 
@@ -143,6 +167,11 @@ class Villains {
   void remove(Villain& v);
   std::vector<Printer> printers() const;
   int live() const;
+  // Clips play on while the run stands still (dying): time for the clips of the live villains only.
+  void animate(double dt);
+  // The looks of every villain in the scene (alive or squashing), `villainStride` floats apiece, as
+  // many as fit; returns how many were written. Each written clip advance starts again from 0.
+  int writeLooks(std::span<float> out);
 
   std::vector<Villain> list;           // spawn order, including those still squashing
   std::vector<std::string> sfxQueue;   // sound names the villains want played, oldest first

@@ -1,0 +1,137 @@
+// What the page may ask in which state, and what a frame hands it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vz/events.h"
+#include "vz/session.h"
+
+using namespace vz;
+
+namespace {
+
+std::shared_ptr<World> valley() {
+  static std::shared_ptr<World> w = [] {
+    auto made = std::make_shared<World>("genesis");
+    made->build();
+    return made;
+  }();
+  return w;
+}
+
+Session inState(State want) {
+  Session s({}, {});
+  s.useWorld(valley());
+  if (want != State::Loading) s.booted();
+  if (want == State::Play || want == State::Pause || want == State::Dying || want == State::Over) s.start({.seed = 1}, {}, 0);
+  if (want == State::Pause) s.togglePause();
+  if (want == State::Dying || want == State::Over) s.die("test");
+  if (want == State::Over) s.step(2);
+  EXPECT_EQ(s.state, want);
+  s.takeEvents();
+  return s;
+}
+
+std::vector<Event> ofKind(const std::vector<Event>& events, const std::string& kind) {
+  std::vector<Event> out;
+  for (const auto& e : events)
+    if (e["kind"] == kind) out.push_back(e);
+  return out;
+}
+
+}  // namespace
+
+TEST(Commands, KeysDoWhatTheStateAllows) {
+  struct Case { State state; std::string key, todo; State after; bool viewChanges; };
+  Case cases[] = {
+      {State::Menu, "Enter", "start", State::Menu, false},   // only Enter starts from the menu
+      {State::Menu, "KeyR", "", State::Menu, false},
+      {State::Over, "Enter", "start", State::Over, false},
+      {State::Over, "KeyR", "start", State::Over, false},
+      {State::Play, "Enter", "", State::Play, false},
+      {State::Play, "KeyP", "", State::Pause, false},
+      {State::Pause, "Escape", "", State::Play, false},
+      {State::Dying, "KeyP", "", State::Dying, false},       // no pause while dying or over
+      {State::Over, "Escape", "", State::Over, false},
+      {State::Play, "KeyC", "", State::Play, true},          // the view cycles in play only
+      {State::Pause, "KeyC", "", State::Pause, false},
+      {State::Menu, "KeyC", "", State::Menu, false},
+      {State::Menu, "F3", "fps", State::Menu, false},
+      {State::Play, "KeyQ", "", State::Play, false},
+      {State::Menu, "PadStart", "start", State::Menu, false},  // a gamepad's Start plays and pauses
+      {State::Play, "PadStart", "", State::Pause, false},
+      {State::Play, "PadView", "", State::Play, true},
+  };
+  for (const auto& c : cases) {
+    Session s = inState(c.state);
+    int view = s.rig->vi;
+    EXPECT_EQ(s.key(c.key), c.todo) << c.key;
+    EXPECT_EQ(s.state, c.after) << c.key;
+    EXPECT_EQ(s.rig->vi != view, c.viewChanges) << c.key;
+  }
+}
+
+TEST(Commands, StartAndCycleViewRefuseWhereTheyMakeNoSense) {
+  Session loading = inState(State::Loading);
+  loading.start({.seed = 1}, {}, 0);
+  EXPECT_EQ(loading.state, State::Loading);
+  EXPECT_TRUE(loading.takeEvents().empty());
+  Session over = inState(State::Over);
+  over.cycleView();
+  EXPECT_TRUE(over.takeEvents().empty());
+}
+
+TEST(Commands, ZoomStopsAtItsLimitsAndStoresThreeDecimals) {
+  Session s = inState(State::Menu);
+  for (int i = 0; i < 20; ++i) s.key("Equal");
+  EXPECT_EQ(s.zoom, 0.55);
+  auto stored = ofKind(s.takeEvents(), "store");
+  EXPECT_EQ(stored.back()["value"], "0.55");
+  s.setZoom(1.23456);
+  EXPECT_EQ(ofKind(s.takeEvents(), "store").back()["value"], "1.235");
+  s.setZoom(std::numeric_limits<double>::infinity());  // ignored
+  EXPECT_EQ(s.zoom, 1.23456);
+  Session before({}, {});
+  before.setZoom(2);  // no camera yet
+  EXPECT_TRUE(before.takeEvents().empty());
+}
+
+TEST(Frame, LayoutNamesEverySlotAndRegion) {
+  Session s = inState(State::Menu);
+  auto layout = s.frameData.layout();
+  EXPECT_EQ(layout["slots"].size(), static_cast<size_t>(slotCount));
+  EXPECT_EQ(layout["slots"]["fov"], Slot::fov);
+  for (const char* region : {"header", "body", "fades"}) EXPECT_TRUE(layout["regions"].contains(region)) << region;
+  EXPECT_EQ(layout["regions"]["body"][1], 4 * (TUNE.lenCap + 1));
+}
+
+TEST(Frame, HudTextsGoOutOnlyWhenTheyChange) {
+  Session s = inState(State::Play);
+  s.render(0.016, 0);
+  auto first = ofKind(s.takeEvents(), "hud");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0]["len"], "8");
+  EXPECT_EQ(first[0]["combo"], "x1");
+  s.render(0.016, 0);
+  EXPECT_TRUE(ofKind(s.takeEvents(), "hud").empty());
+  EXPECT_EQ(s.frameData.header[Slot::events], 0);
+  s.sim.len = 180;
+  s.sim.girth = 1.12;
+  s.render(0.016, 0);
+  auto grown = ofKind(s.takeEvents(), "hud");
+  ASSERT_EQ(grown.size(), 1u);
+  EXPECT_EQ(grown[0]["len"], "180 +12%");
+  EXPECT_FALSE(grown[0].contains("score"));  // unchanged texts stay out
+}
+
+TEST(Frame, EveryEventKindIsListed) {
+  Session s = inState(State::Menu);
+  s.start({.seed = 1}, {}, 0);
+  s.render(0.016, 0);
+  s.cycleView();
+  s.die("x");
+  s.step(2);
+  for (const auto& e : s.takeEvents()) EXPECT_TRUE(isEventKind(e["kind"].get<std::string>())) << e["kind"];
+}
