@@ -374,6 +374,7 @@ void Session::render(double dt, double pageMs) {
   maxLen = std::max(maxLen, sim.len);
   frameData.header[Slot::dt] = static_cast<float>(dt);
   pack();
+  packSnake(pageMs / 1000);
 }
 
 void Session::frame(double elapsed, double pageMs) {

@@ -48,7 +48,7 @@ export class Game {
     this.look.waterNormal = this.worldView.waterNormal;
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap();
-    this.view = new ZivorView(this.look.scene);
+    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
     this.marks = { x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0, crates: [], villains: [], gold: null };
     mark('build');
@@ -110,7 +110,7 @@ export class Game {
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
     this.view.setVisible(this.state !== 'menu');
-    this.view.update(body, H[S.bodyCount]);
+    this.view.update(this.core.views, H, S, performance.now() / 1000);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.look.update(camera, this.focus, H[S.dt]);
     if (this.state === 'play') {

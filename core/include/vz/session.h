@@ -147,6 +147,8 @@ class Session {
   void moveStandIn(double dt);
   double ground(double x, double z, double prevY) const;
   void pack();
+  // The snake's drawn body and its power-up looks; `looksT`: the page's clock in seconds.
+  void packSnake(double looksT);
   void packHud();
 
   PageOptions options_;
