@@ -109,3 +109,21 @@ test('touch: one finger turns toward its half, a third stops it; two fingers apa
   assert.equal((await read()).turn, 0);
   assert.deepEqual(page.errors, []);
 });
+
+test('mouse steering: the core turns toward the pointer, and the centre falls back to the keys', async () => {
+  const turned = await page.evaluate(() => {
+    const turn = (mouse, keysTurn) => {
+      __VN.start({ seed: 1, x: 0, z: 40, heading: 0 });
+      __VN.step(1, 1 / 60, false);  // the camera rig settles behind the snake
+      const before = __VN.snap().heading;
+      const i = __readInput();
+      Object.assign(i, { mode: 'mouse', mouse, turn: keysTurn, sprint: false });
+      for (let k = 0; k < 6; k++) { game.core.setInput(i); game.step(1 / 60); }
+      return (__VN.snap().heading - before) / 0.1;  // rad/s
+    };
+    return [turn({ x: 0.6, y: 0 }, 0), turn({ x: -0.6, y: 0 }, 0), turn({ x: 0.03, y: 0.03 }, 1)];
+  });
+  assert.ok(Math.abs(turned[0] + 2.7) < 0.05, `pointer right turns right at the full rate: ${turned[0]}`);
+  assert.ok(Math.abs(turned[1] - 2.7) < 0.05, `pointer left turns left: ${turned[1]}`);
+  assert.ok(Math.abs(turned[2] - 2.7) < 0.05, `inside the dead zone the keys steer: ${turned[2]}`);
+});

@@ -15,11 +15,17 @@ std::optional<T> field(const json& o, const char* name) {
   return o[name].get<T>();
 }
 
+// A flag from the page: anything but a boolean reads as the default.
+bool flag(const json& o, const char* name, bool otherwise) {
+  return o.contains(name) && o[name].is_boolean() ? o[name].get<bool>() : otherwise;
+}
+
 vz::PageOptions pageOptions(const json& o) {
   vz::PageOptions p;
   if (o.contains("seed") && o["seed"].is_string()) p.seed = o["seed"];
-  p.test = o.value("test", false);
-  p.classic = o.value("classic", false);
+  p.test = flag(o, "test", false);
+  p.classic = flag(o, "classic", false);
+  p.autoMode = flag(o, "auto", false);
   return p;
 }
 
@@ -41,9 +47,9 @@ void SessionHandle::start(const std::string& optsJson, const std::string& choice
                         field<double>(o, "heading"), field<int>(o, "len")};
   vz::MenuChoices choices;
   choices.sens = field<double>(c, "sens").value_or(1);
-  choices.music = c.value("music", true);
-  choices.sound = c.value("sound", true);
-  choices.gfx = c.value("gfx", std::string("auto"));
+  choices.music = flag(c, "music", true);
+  choices.sound = flag(c, "sound", true);
+  if (c.contains("gfx") && c["gfx"].is_string()) choices.gfx = c["gfx"];
   s_.start(opts, choices, epochMs);
 }
 

@@ -23,7 +23,12 @@ class SessionHandle {
   void musicBox(bool on) { s_.musicBox(on); }
   void setAspect(double aspect) { s_.setAspect(aspect); }
   void quit() { s_.quit(); }
-  void setInput(double turn, bool sprint) { s_.input = {turn, sprint}; }
+  // mode: an index into STEER_MODES; a pointer coordinate that is not a number means no pointer.
+  void setInput(double turn, bool sprint, int mode, double mouseX, double mouseY) {
+    auto steer = mode >= 0 && mode < static_cast<int>(vz::STEER_MODES.size()) ? static_cast<vz::SteerMode>(mode)
+                                                                               : vz::SteerMode::Keys;
+    s_.input.set(turn, sprint, steer, mouseX, mouseY);
+  }
   void step(double dt) { s_.step(dt); }
   void frame(double elapsed, double pageMs) { s_.frame(elapsed, pageMs); }
   void render(double dt, double pageMs) { s_.render(dt, pageMs); }

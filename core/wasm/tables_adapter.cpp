@@ -6,6 +6,7 @@
 #include "vz/digest.h"
 #include "vz/camera.h"
 #include "vz/events.h"
+#include "vz/input.h"
 #include "vz/rules.h"
 #include "vz/session.h"
 #include "vz/tube.h"
@@ -39,6 +40,7 @@ std::string tablesJson() {
               {"PU", pu},
               {"STATES", vz::STATES},
               {"EVENT_KINDS", vz::EVENT_KINDS},
-              {"STORED_KEYS", vz::STORED_KEYS}}
+              {"STORED_KEYS", vz::STORED_KEYS},
+              {"STEER_MODES", vz::STEER_MODES}}
       .dump();
 }

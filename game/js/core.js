@@ -8,8 +8,10 @@ export async function loadCore() {
 }
 
 export class CoreSession {
-  constructor(module, options, stored) {
+  // tables: the core's tables (STEER_MODES names the input's modes by index).
+  constructor(module, tables, options, stored) {
     this.m = module;
+    this.modes = tables.STEER_MODES;
     this.h = new module.Session(JSON.stringify(options), JSON.stringify(stored));
   }
 
@@ -32,7 +34,9 @@ export class CoreSession {
   musicBox(on) { this.h.musicBox(on); }
   setAspect(aspect) { this.h.setAspect(aspect); }
   quit() { this.h.quit(); }
-  setInput(input) { this.h.setInput(input.turn, input.sprint); }
+  setInput({ turn, sprint, mode, mouse }) {
+    this.h.setInput(turn, sprint, this.modes.indexOf(mode), mouse ? mouse.x : NaN, mouse ? mouse.y : NaN);
+  }
   step(dt) { this.h.step(dt); }
   frame(elapsed, pageMs) { this.h.frame(elapsed, pageMs); }
   render(dt, pageMs) { this.h.render(dt, pageMs); }

@@ -36,7 +36,7 @@ export class Game {
     const [module] = await Promise.all([loadCore().then((m) => { mark('core'); return m; }), this.loadModels()]);
     mark('loads');
     this.tables = JSON.parse(module.tables());
-    this.core = new CoreSession(module, this.query, readStored(this.tables.STORED_KEYS));
+    this.core = new CoreSession(module, this.tables, this.query, readStored(this.tables.STORED_KEYS));
     this.world = new module.World(this.seed);
     mark('generation');
     const problem = this.world.build(JSON.stringify(propCatalog()));

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "vz/coins.h"
@@ -13,6 +14,7 @@
 namespace vz {
 
 enum class SteerMode { Keys, Mouse, Touch };
+inline constexpr std::array<std::string_view, 3> STEER_MODES = {"keys", "mouse", "touch"};
 
 struct Input {
   double turn = 0;  // +1 left, −1 right, 0 straight on
