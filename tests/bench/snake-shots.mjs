@@ -51,7 +51,7 @@ try {
   }
   if (wanted('long')) {
     await run(page, { len: 180 }, 400, 0.5);
-    await shot(page, 'long', { eye: { x: 10, y: 26, z: -30 }, at: { x: 0, y: 0, z: -20 }, fov: 55 });
+    await shot(page, 'long', { eye: { x: 4, y: 30, z: -26 }, at: { x: 0, y: 0, z: -8 }, fov: 55 });
   }
   if (page.errors.length) console.log(`page errors: ${page.errors.join('; ')}`);
 } finally {
