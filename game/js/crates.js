@@ -49,14 +49,15 @@ export class CratesView {
 
   // list: the core's crates, count of them in use; the rest of the pool hides.
   update(list, count) {
-    this.pool.forEach((g, i) => {
+    for (let i = 0; i < this.pool.length; i++) {
+      const g = this.pool[i];
       g.visible = i < count;
-      if (!g.visible) return;
+      if (!g.visible) continue;
       const at = this.floats * i, kind = list[at + 3];
       if (kind !== g.kind) this.dress(g, kind);
       g.position.set(list[at], list[at + 1], list[at + 2]);
       g.rotation.y = list[at + 4];
-    });
+    }
   }
 
   dress(g, kind) {

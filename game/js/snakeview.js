@@ -256,9 +256,10 @@ export class ZivorView {
   aimLasers(targets, count, t) {
     const { from, to } = this.scratch;
     if (count > 0) this.head.updateMatrixWorld(true);
-    this.beams.forEach((beam, i) => {
+    for (let i = 0; i < this.beams.length; i++) {
+      const beam = this.beams[i];
       beam.visible = i < count;
-      if (!beam.visible) return;
+      if (!beam.visible) continue;
       this.eyes[i].getWorldPosition(from);
       to.fromArray(targets, 3 * i).sub(from);
       const length = to.length();
@@ -266,7 +267,7 @@ export class ZivorView {
       beam.quaternion.setFromUnitVectors(UP, to.normalize());
       const thick = 1 + 0.3 * Math.sin(40 * t);
       beam.scale.set(thick, length, thick);
-    });
+    }
   }
 
   // The golden ring round a coiled villain, brighter as the coil closes; none near: invisible.
