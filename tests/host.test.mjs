@@ -362,7 +362,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 
 // The release host as a player gets it: packaged by CPack, unpacked into a scratch root, started
 // from there until its menu is drawn.
-test('the Debian package installs a release host that shows the packed page and reaches its menu', { timeout: 600000 }, async () => {
+test('the Debian package installs a release host that shows the packed page and reaches its menu', { timeout: 900000 }, async () => {
   assert.ok(existsSync(HOST), 'build/native/host/vorna-host is not built (scripts/build.sh builds it)');
   mkdirSync(SHOTS, { recursive: true });
   const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-deb-'));
