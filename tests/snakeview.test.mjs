@@ -76,6 +76,35 @@ test('the snake, the coins and the crates take what the core hands over', async 
   assert.deepEqual(page.errors, []);
 });
 
+test('beams run from the eyes to their targets; the coil ring sits on its loop', async () => {
+  const got = await page.evaluate(() => {
+    const { THREE } = __VN;
+    const views = game.core.views, S = game.core.slots;
+    const H = Float32Array.from(views.header);
+    const lasers = new Float32Array([H[S.headX] + 10, H[S.headY], H[S.headZ], H[S.headX], H[S.headY] + 5, H[S.headZ] - 8]);
+    Object.assign(H, { [S.laserCount]: 2, [S.loopX]: 3, [S.loopY]: 1, [S.loopZ]: 4, [S.loopR]: 6, [S.loopK]: 0.5 });
+    game.view.update({ ...views, lasers }, H, S, 0);
+    const eye = new THREE.Vector3();
+    const beams = game.view.beams.map((b, i) => {
+      game.view.eyes[i].getWorldPosition(eye);
+      const target = new THREE.Vector3().fromArray(lasers, 3 * i);
+      return {
+        visible: b.visible,
+        length: b.scale.y - eye.distanceTo(target),
+        middle: b.position.distanceTo(eye.clone().lerp(target, 0.5)),
+        along: new THREE.Vector3(0, 1, 0).applyQuaternion(b.quaternion).dot(target.clone().sub(eye).normalize()),
+      };
+    });
+    const ring = game.view.loopRing;
+    return { beams, ring: [ring.material.opacity, ring.position.x, ring.position.y, ring.position.z, ring.scale.x] };
+  });
+  for (const b of got.beams) {
+    assert.equal(b.visible, true);
+    assert.ok(Math.abs(b.length) < 1e-4 && b.middle < 1e-4 && b.along > 0.9999, JSON.stringify(b));
+  }
+  got.ring.forEach((v, i) => assert.ok(Math.abs(v - [0.525, 3, 1.15, 4, 6][i]) < 1e-6, `ring ${got.ring}`));
+});
+
 test('the menu hides the snake', async () => {
   const visible = await page.evaluate(() => {
     game.menu();
