@@ -165,6 +165,9 @@ describe('host update flow', () => {
     for (const label of ['call without the token', 'call of an unknown method', 'call from a frame'])
       assert.match(out, new RegExp(`E2E ${label}: refused: host calls are only accepted from the game's own page`));
     assert.match(out, /E2E deeply nested call from a frame: refused: a host call must be a JSON object/);
+    // the window's place is kept for the next launch
+    const kept = JSON.parse(readFileSync(path.join(dir, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
+    assert.deepEqual([kept.width, kept.height, kept.maximized], [1280, 800, false]);
   });
 
   test('one game per desktop: a second launch hands over to the running one, a relaunch takes over', async () => {
@@ -357,16 +360,39 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
   });
 });
 
-test('the release host shows the packed page and reaches its menu under Xvfb', { timeout: 360000 }, async () => {
+// The release host as a player gets it: packaged by CPack, unpacked into a scratch root, started
+// from there until its menu is drawn.
+test('the Debian package installs a release host that shows the packed page and reaches its menu', { timeout: 900000 }, async () => {
   assert.ok(existsSync(HOST), 'build/native/host/vorna-host is not built (scripts/build.sh builds it)');
   mkdirSync(SHOTS, { recursive: true });
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-smoke-'));
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-deb-'));
   const shot = path.join(SHOTS, 'host-menu.png');
   try {
-    const host = startHost(HOST, ['--smoke', shot], {}, dir);
+    run('cpack', ['-G', 'DEB', '--config', path.join(ROOT, 'build/native/CPackConfig.cmake'), '-B', dir]);
+    const deb = path.join(dir, readdirSync(dir).find((name) => name.endsWith('.deb')));
+    const { version } = JSON.parse(readFileSync(path.join(ROOT, 'package.json'), 'utf8'));
+    const control = run('dpkg-deb', ['-f', deb, 'Version', 'Depends', 'Installed-Size']).toString();
+    assert.match(control, new RegExp(`Version: ${version.replaceAll('.', '\\.')}\n`));
+    for (const library of ['libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libcurl4', 'libsodium23', 'libzip4', 'libbrotli1'])
+      assert.match(control, new RegExp(`Depends:.*\\b${library}\\b`), library);
+
+    const root = path.join(dir, 'root');
+    run('dpkg-deb', ['-x', deb, root]);
+    const share = path.join(root, 'usr/share');
+    run('desktop-file-validate', [path.join(share, 'applications/org.vornazivor.vornazivor3d.desktop')]);
+    run('appstreamcli', ['validate', '--no-net', path.join(share, 'metainfo/org.vornazivor.vornazivor3d.metainfo.xml')]);
+    for (const size of [16, 24, 32, 48, 64, 128, 256])
+      assert.ok(existsSync(path.join(share, `icons/hicolor/${size}x${size}/apps/org.vornazivor.vornazivor3d.png`)), `${size}`);
+    assert.equal(readFileSync(path.join(root, 'usr/lib/vorna-zivor-3d/bundle-type'), 'utf8'), 'deb\n');
+    const program = path.join(root, 'usr/bin/vorna-host');
+    assert.equal(run(program, ['--version']).toString(), `VORNA ZIVOR 3D ${version}\n`);
+
+    const host = startHost(program, ['--smoke', shot], {}, dir);
     const { code } = await host.exited;
+    const installed = Number(run('du', ['-sk', root]).toString().split('\t')[0]);
+    console.log(`package ${(statSync(deb).size / 2 ** 20).toFixed(2)} MiB, installed ${(installed / 1024).toFixed(2)} MiB`);
     console.log(host.out.split('\n').filter((l) => l.startsWith('smoke:')).join('\n'));
-    assert.equal(code, 0, `the host did not reach the menu:\n${host.out}`);
+    assert.equal(code, 0, `the installed host did not reach the menu:\n${host.out}`);
     assert.ok(existsSync(shot));
     assert.doesNotMatch(host.out, /not served/, 'the page asked for a path that is not packed');
   } finally {

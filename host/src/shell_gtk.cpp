@@ -289,6 +289,8 @@ void Shell::Impl::close_window() {
 Shell::Shell(const ShellSetup& setup, PageCallHandler on_call) : impl_(std::make_unique<Impl>()) {
   impl_->setup = setup;
   impl_->on_call = std::move(on_call);
+  // the name the desktop matches with our desktop entry (X11 class, Wayland app id)
+  g_set_prgname(setup.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open the display");
   impl_->join_desktop();
   if (impl_->elsewhere) return;
