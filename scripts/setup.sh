@@ -7,7 +7,7 @@ APT_PACKAGES=(
   build-essential cmake pkg-config git python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   emscripten nodejs npm
-  chromium fonts-dejavu-core fonts-noto-color-emoji
+  chromium fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji
   xvfb xauth
   libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsodium-dev nlohmann-json3-dev
   libbrotli-dev libzip-dev libwebp-dev libpng-dev

@@ -38,7 +38,7 @@ test('minimap: turned with the camera, the gold coin on the rim along an axis on
     const g = minimap.canvas.getContext('2d');
     const s = minimap.canvas.width, k = s / 340;
     return cases.map(([yaw, gx, gz, [right, up]]) => {
-      minimap.draw({ x: 0, z: 0, yaw, body: new Float32Array(0), bodyCount: 0, R: 0.66, crates: [], villains: [], gold: [gx, gz] });
+      minimap.draw({ x: 0, z: 0, yaw, body: new Float32Array(0), bodyCount: 0, R: 0.66, crateCount: 0, villains: [], gold: [gx, gz] });
       const [r, gr, b] = g.getImageData(Math.round(s / 2 + right * k), Math.round(s / 2 - up * k), 1, 1).data;
       return r > 240 && gr > 200 && gr < 230 && b < 40;
     });

@@ -28,8 +28,8 @@ void Session::eat(int i) {
     sound("coin");
   }
   sound("combo", {score.combo});
-  std::string text = "+" + std::to_string(r.pts) + " " + std::string(C.n);
-  if (score.combo > 1) text += " x" + std::to_string(score.combo);
+  std::string text = std::string("+").append(std::to_string(r.pts)).append(" ").append(C.n);
+  if (score.combo > 1) text.append(" x").append(std::to_string(score.combo));
   toast(text, c.x, c.y + 1.8, c.z, C.c);
   if (score.mined == 1) earn("first_coin");
   if (score.mined >= 30) earn("coins30");

@@ -16,6 +16,9 @@ constexpr double kMouseDeadZone = 0.08;   // pointer distance from the canvas ce
 constexpr double kOverclock = 1.6;
 constexpr double kPrinterSlow = 6, kPrinterReach = 1.4;
 constexpr double kWallStep = 1.1, kWallSlope = 1.3, kWallTurn = 0.09, kWallProbe = 0.7;
+// The tunnel lid is flat where its footpath slopes, so its edge stands up to about 0.2 m proud;
+// the slope test would read that edge as a wall for a crawl at 60 frames a second.
+constexpr double kDeckEdge = 0.3;
 constexpr double kFall = 27;              // m/s the head sinks at most
 constexpr double kSlideTurn = 0.08, kGrazeTurn = 0.12, kShieldSwerve = 0.35 * std::numbers::pi;
 constexpr double kCoilReach = 4.5;
@@ -145,7 +148,9 @@ void Session::move(double dist, double dt) {
     Wrapped w = World::wrap(px, pz);
     if (w.wrapped) px = w.x, pz = w.z;
     Surface surf = surface(px, pz, sim.y);
-    if (!w.wrapped && (surf.y > sim.y + kWallStep || (surf.y - sim.y) / stepLen > kWallSlope)) {
+    double rise = surf.y - sim.y;
+    bool deckEdge = surf.kind == SurfaceKind::Deck && rise <= kDeckEdge;
+    if (!w.wrapped && (rise > kWallStep || (rise / stepLen > kWallSlope && !deckEdge))) {
       turnFromWall();
       continue;
     }

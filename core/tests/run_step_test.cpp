@@ -157,7 +157,9 @@ TEST(RunStep, BadInputNeverHangsOrCorrupts) {
     in.set(c.turn, true, SteerMode::Mouse, c.mx, c.my);
     EXPECT_EQ(in.turn, c.wantTurn);
     EXPECT_EQ(in.mouse.has_value(), c.mouse);
-    if (in.mouse) EXPECT_LE(std::fabs((*in.mouse)[0]), 1);
+    if (in.mouse) {
+      EXPECT_LE(std::fabs((*in.mouse)[0]), 1);
+    }
   }
 
   Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0});
@@ -336,7 +338,12 @@ TEST(Autopilot, ChoosesCoinsHomeAndSwerves) {
     CoinField f;
     for (auto [x, y, z] : c.coins) f.add(c.hx + x, c.hz + z, 0, {.y = y});
     std::vector<Villain> villains;
-    if (!std::isnan(c.vx)) villains.push_back(Villain{.x = c.vx, .z = c.vz});
+    if (!std::isnan(c.vx)) {
+      Villain v;
+      v.x = c.vx;
+      v.z = c.vz;
+      villains.push_back(v);
+    }
     Input in;
     in.set(0, true, SteerMode::Mouse, 0.5, 0.5);
     std::vector<int> scratch;
@@ -370,6 +377,20 @@ TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
     EXPECT_LT(s.sim.y, floor + 1.5);  // still down in the trench
     EXPECT_LT(maxRise, 1.1);
     EXPECT_EQ(std::fabs(wrapAngle(s.sim.heading - heading)) > 0.3, c.turns) << c.offset;  // slid along the wall
+  }
+}
+
+// From the start on the south footpath the snake crawls onto the tunnel lid, whose edge stands a
+// little proud of the sloping path, at any frame rate.
+TEST(RunStep, ACrawlClimbsOntoTheTunnelLid) {
+  for (double dt : {1.0 / 60, 1.0 / 144, 1.0 / 20}) {
+    Session s(PageOptions{}, {});
+    s.useWorld(valley());
+    s.booted();
+    s.start({.seed = 1}, {}, 0);
+    for (int i = 0; i < std::lround(1.5 / dt); ++i) s.step(dt);
+    EXPECT_LT(s.sim.z, 78 - 0.9 * 1.5 * TUNE.speed) << dt;  // hardly held up at all
+    EXPECT_EQ(valley()->surface(s.sim.x, s.sim.z, s.sim.y).kind, SurfaceKind::Deck) << dt;
   }
 }
 

@@ -54,7 +54,10 @@ export class Game {
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
     this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
-    this.marks = { x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0, crates: [], villains: [], gold: null };
+    this.marks = {
+      x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0,
+      crates: null, crateCount: 0, crateStride: this.tables.CRATES.FLOATS, villains: [], gold: null, goldAt: [0, 0],
+    };
     mark('build');
     ui.hideLoading();
     this.core.booted();
@@ -121,12 +124,12 @@ export class Game {
     this.look.update(camera, this.focus, H[S.dt]);
     if (this.state === 'play') {
       ui.hudBars(H, S);
-      this.drawMinimap(H, S, body);
+      this.drawMinimap(H, S, body, crates);
     }
     if (paint) this.look.draw();
   }
 
-  drawMinimap(H, S, body) {
+  drawMinimap(H, S, body, crates) {
     const m = this.marks;
     m.x = H[S.focusX];
     m.z = H[S.focusZ];
@@ -134,17 +137,12 @@ export class Game {
     m.body = body;
     m.bodyCount = H[S.bodyCount];
     m.R = H[S.R];
-    this.minimap.draw(m);
-  }
-
-  drawMinimap(H, S, body) {
-    const m = this.marks;
-    m.x = H[S.focusX];
-    m.z = H[S.focusZ];
-    m.yaw = H[S.yaw];
-    m.body = body;
-    m.bodyCount = H[S.bodyCount];
-    m.R = H[S.R];
+    m.crates = crates;
+    m.crateCount = H[S.crateCount];
+    // The gold coin lives exactly while its column of light shows.
+    m.goldAt[0] = H[S.beaconX];
+    m.goldAt[1] = H[S.beaconZ];
+    m.gold = H[S.beacon] ? m.goldAt : null;
     this.minimap.draw(m);
   }
 

@@ -21,8 +21,8 @@ export class Minimap {
     this.base.getContext('2d').putImageData(image, 0, 0);
   }
 
-  // m: { x, z (the head), yaw, body (x, y, z, gap per point), bodyCount, R, crates: [[x, z], …],
-  // villains: [[x, z, colour], …], gold: [x, z] or null }
+  // m: { x, z (the head), yaw, body (x, y, z, gap per point), bodyCount, R, crates (x, y, z, … per
+  // crate, `crateStride` floats each), crateCount, villains: [[x, z, colour], …], gold: [x, z] or null }
   draw(m) {
     const { g, canvas: { width: s } } = this;
     const k = s / (2 * RANGE), c = Math.cos(m.yaw), n = Math.sin(m.yaw);
@@ -39,7 +39,10 @@ export class Minimap {
     this.body(m);
     for (const [x, z, colour] of m.villains) this.disc(x, z, 3.2, colour);
     g.fillStyle = '#ffffff';
-    for (const [x, z] of m.crates) g.fillRect(x - 2.5, z - 2.5, 5, 5);
+    for (let i = 0; i < m.crateCount; i++) {
+      const c = i * m.crateStride;
+      g.fillRect(m.crates[c] - 2.5, m.crates[c + 2] - 2.5, 5, 5);
+    }
     if (m.gold) {
       const clampTo = (v) => Math.max(-GOLD_REACH, Math.min(GOLD_REACH, v));
       this.disc(m.x + clampTo(m.gold[0] - m.x), m.z + clampTo(m.gold[1] - m.z), 6, GOLD);
