@@ -36,6 +36,7 @@ export class Game {
     mark('loads');
     this.tables = JSON.parse(module.tables());
     this.core = new CoreSession(module, this.query, readStored(this.tables.STORED_KEYS));
+    this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
     mark('generation');
     const problem = this.world.build(JSON.stringify(propCatalog()));
@@ -46,7 +47,7 @@ export class Game {
     this.look.firewall = this.worldView.firewallMat;
     this.look.waterNormal = this.worldView.waterNormal;
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
-    this.look.envMap();
+    this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.view = new ZivorView(this.look.scene);
     mark('build');
     ui.hideLoading();

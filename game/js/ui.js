@@ -20,12 +20,17 @@ export function showState(state) {
   for (const id of ['hud', 'menu', 'pause', 'over']) show(id, CARDS[state].includes(id));
 }
 
+// Once boot has failed the card keeps saying why: loads still in flight report nothing more.
+let bootFailed = false;
+
 export function progress(done, total, what) {
+  if (bootFailed) return;
   $('load-bar').style.width = `${(done / total) * 100}%`;
   $('load-what').textContent = what;
 }
 
 export function loadFailed(err) {
+  bootFailed = true;
   $('load-what').textContent = `Could not load: ${err?.message ?? err}`;
 }
 
@@ -45,6 +50,13 @@ export function banner(text, ms = 1600, color = '#ffe36b') {
   el.classList.add('show');
   clearTimeout(bannerTimer);
   bannerTimer = setTimeout(() => el.classList.remove('show'), ms);
+}
+
+// A notice above every screen and the HUD, for what the player must read whatever shows (the game
+// closing for its update); an empty text takes it down.
+export function notice(text) {
+  $('notice').textContent = text;
+  show('notice', Boolean(text));
 }
 
 let hintTimer = 0;

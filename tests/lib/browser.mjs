@@ -59,3 +59,17 @@ export async function open(browser, url, { width = 1280, height = 720 } = {}) {
   await page.goto(url);
   return page;
 }
+
+// A page of the game whose frame loop is held once boot is done: on the software renderer one frame
+// of the whole valley takes seconds, so tests draw the frames they look at themselves. Collects
+// console errors and uncaught exceptions in `page.errors`; nothing is loaded yet.
+export async function heldGamePage(browser, { width = 1280, height = 720 } = {}) {
+  const page = await browser.newPage({ viewport: { width, height } });
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => (window.game && window.game.state !== 'loading' ? 0 : raf(cb));
+  });
+  return page;
+}
