@@ -21,7 +21,11 @@ nlohmann::json Frame::layout() const {
           {"regions",
            {{"header", {reinterpret_cast<uintptr_t>(header.data()), header.size()}},
             {"body", region(body)},
-            {"fades", region(fades)}}}};
+            {"fades", region(fades)},
+            {"tubePositions", region(tube.positions)},
+            {"tubeNormals", region(tube.normals)},
+            {"tubeShadow", region(tube.shadow)},
+            {"lasers", region(lasers)}}}};
 }
 
 }  // namespace vz

@@ -25,6 +25,7 @@ void Session::emit(Event e) {
 void Session::pack() {
   auto& h = frameData.header;
   h[Slot::state] = static_cast<float>(state);
+  h[Slot::runTime] = static_cast<float>(t);
   h[Slot::camX] = static_cast<float>(camPos[0]);
   h[Slot::camY] = static_cast<float>(camPos[1]);
   h[Slot::camZ] = static_cast<float>(camPos[2]);
@@ -32,6 +33,7 @@ void Session::pack() {
   h[Slot::aimY] = static_cast<float>(camTarget[1]);
   h[Slot::aimZ] = static_cast<float>(camTarget[2]);
   h[Slot::fov] = static_cast<float>(fov);
+  h[Slot::yaw] = rig ? static_cast<float>(rig->yaw) : 0.f;
   bool menuShows = state == State::Menu;
   h[Slot::focusX] = menuShows ? 0.f : static_cast<float>(sim.x);
   h[Slot::focusY] = menuShows ? 0.f : static_cast<float>(sim.y);
@@ -65,6 +67,21 @@ void Session::pack() {
   for (size_t i = 0; i < PU.size(); ++i) h[Slot::pu0 + i] = static_cast<float>(active[i] / PU[i].dur);
   if (state == State::Play) packHud();
   h[Slot::events] = static_cast<float>(events_.size());
+}
+
+void Session::packSnake(double looksT) {
+  ZivorTube& tube = frameData.tube;
+  tube.build(sim, looksT, active[0] > 0, 0);
+  auto put = [&](Slot slot, double v) { frameData.header[slot] = static_cast<float>(v); };
+  put(Slot::tubeRings, tube.rings);
+  put(Slot::tipX, tube.tipPos[0]), put(Slot::tipY, tube.tipPos[1]), put(Slot::tipZ, tube.tipPos[2]);
+  put(Slot::tipScale, tube.tipScale);
+  put(Slot::headX, tube.headPos[0]), put(Slot::headY, tube.headPos[1]), put(Slot::headZ, tube.headPos[2]);
+  put(Slot::headYaw, tube.headYaw), put(Slot::headPitch, tube.headPitch), put(Slot::headScale, tube.headScale);
+  put(Slot::glowR, tube.emissive[0]), put(Slot::glowG, tube.emissive[1]), put(Slot::glowB, tube.emissive[2]);
+  put(Slot::shield, active[1] > 0);
+  put(Slot::laserCount, 0);
+  put(Slot::loopR, 0);
 }
 
 // The HUD's texts; only those that differ from the last ones handed over go out.

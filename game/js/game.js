@@ -9,6 +9,7 @@ import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
 import { WorldView, propCatalog } from './world.js';
 import { loadVillains } from './villains.js';
+import { Minimap } from './minimap.js';
 
 const PROP_LIBS = ['nature', 'city', 'casino', 'animals'];
 const BOOT_STEPS = PROP_LIBS.length + 2;  // the libraries, the regulators, the world
@@ -48,7 +49,9 @@ export class Game {
     this.look.waterNormal = this.worldView.waterNormal;
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
-    this.view = new ZivorView(this.look.scene);
+    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
+    this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
+    this.marks = { x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0, crates: [], villains: [], gold: null };
     mark('build');
     ui.hideLoading();
     this.core.booted();
@@ -104,14 +107,40 @@ export class Game {
   draw(paint = true) {
     const { header: H, body, fades, camera } = this.core.views;
     const S = this.core.slots;
+    if (this.query.film) ui.filmTick(H[S.runTime]);
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
     this.view.setVisible(this.state !== 'menu');
-    this.view.update(body, H[S.bodyCount]);
+    this.view.update(this.core.views, H, S, performance.now() / 1000);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.look.update(camera, this.focus, H[S.dt]);
-    if (this.state === 'play') ui.hudBars(H, S);
+    if (this.state === 'play') {
+      ui.hudBars(H, S);
+      this.drawMinimap(H, S, body);
+    }
     if (paint) this.look.draw();
+  }
+
+  drawMinimap(H, S, body) {
+    const m = this.marks;
+    m.x = H[S.focusX];
+    m.z = H[S.focusZ];
+    m.yaw = H[S.yaw];
+    m.body = body;
+    m.bodyCount = H[S.bodyCount];
+    m.R = H[S.R];
+    this.minimap.draw(m);
+  }
+
+  drawMinimap(H, S, body) {
+    const m = this.marks;
+    m.x = H[S.focusX];
+    m.z = H[S.focusZ];
+    m.yaw = H[S.yaw];
+    m.body = body;
+    m.bodyCount = H[S.bodyCount];
+    m.R = H[S.R];
+    this.minimap.draw(m);
   }
 
   // The core's events, oldest first. A kind without a handler is a fault: loud in scripted mode.

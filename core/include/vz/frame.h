@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vz/tube.h"
+
 namespace vz {
 
 // One list makes both the slot indices and the names the page looks them up by.
@@ -17,12 +19,21 @@ namespace vz {
   X(state)       /* index of the session's state in STATES */                    \
   X(events)      /* events waiting for takeEvents */                             \
   X(dt)          /* the frame time the core used, after its clamp */             \
+  X(runTime)     /* seconds of run time (the film clock) */                      \
   X(camX) X(camY) X(camZ) X(aimX) X(aimY) X(aimZ) X(fov)                         \
+  X(yaw)         /* the camera rig's heading, which turns the minimap */         \
   X(focusX) X(focusY) X(focusZ) /* what the shadow box follows */                \
   X(bodyCount) X(fadeCount)                                                      \
   X(girth) X(R) X(heading)                                                       \
   X(comboBar)    /* 0..1 of the combo timer */                                   \
-  X(pu0) X(pu1) X(pu2) X(pu3) X(pu4) /* power-up time left, 0..1, in PU order */
+  X(pu0) X(pu1) X(pu2) X(pu3) X(pu4) /* power-up time left, 0..1, in PU order */ \
+  X(tubeRings)   /* rings of the tube in use */                                  \
+  X(tipX) X(tipY) X(tipZ) X(tipScale)                                            \
+  X(headX) X(headY) X(headZ) X(headYaw) X(headPitch) X(headScale)                \
+  X(glowR) X(glowG) X(glowB) /* the body's and skull's emissive, linear */        \
+  X(shield)      /* 1 while the Shield is on */                                  \
+  X(laserCount)  /* targets in `lasers` */                                       \
+  X(loopX) X(loopY) X(loopZ) X(loopR) X(loopK) /* the coil ring; radius 0: none */
 
 enum Slot : int {
 #define VZ_SLOT_ENUM(name) name,
@@ -36,6 +47,8 @@ struct Frame {
   std::array<float, slotCount> header{};
   std::vector<float> body;   // (x, y, z, gap) per body point, the head first
   std::vector<float> fades;  // (occluder index, scale) per occluder whose fading changed
+  ZivorTube tube;            // the snake's rings, shadow strip and head pose
+  std::vector<float> lasers = std::vector<float>(6);  // (x, y, z) per laser target
 
   // {"slots": {name: index}, "regions": {name: [byte address, float count]}}
   nlohmann::json layout() const;
