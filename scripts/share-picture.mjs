@@ -4,7 +4,7 @@
 // assemble.sh; without Chromium it fails, so a build never ships the page naming a missing picture.
 import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { serve, launch, CONTENT } from '../tests/lib/browser.mjs';
+import { serve, launch, heldGamePage, CONTENT } from '../tests/lib/browser.mjs';
 
 const html = await readFile(path.join(CONTENT, 'index.html'), 'utf8');
 const named = /<meta property="og:image" content="([^"]+)">/.exec(html)?.[1];
@@ -17,7 +17,7 @@ const server = await serve();
 const browser = await launch();
 try {
   // 1200 x 630: the size link previews show
-  const page = await browser.newPage({ viewport: { width: 1200, height: 630 } });
+  const page = await heldGamePage(browser, { width: 1200, height: 630 });
   // medium: the picture needs no bloom, and a software-rendered frame costs the build far less
   await page.addInitScript(() => localStorage.setItem('vn3d.gfx', '"medium"'));
   await page.goto(`${server.url}?test&shot`, { waitUntil: 'domcontentloaded' });
