@@ -98,15 +98,15 @@ test('kit materials and shapes', async () => {
 
 test('painted textures and the one shared glow', async () => {
   const got = await page.evaluate(() => {
-    const { canvasTex, glowTexture, glowSprite } = kit;
+    const { canvasTex, glowSprite } = kit;
     const tex = canvasTex(64, 32, (g, w, h) => { g.fillStyle = '#f00'; g.fillRect(0, 0, w, h); });
-    const glow = glowTexture();
+    const glow = glowSprite().material.map;
     const alpha = (x, y) => glow.image.getContext('2d').getImageData(x, y, 1, 1).data[3];
     const sprite = glowSprite('#00ff00', 3, 0.4);
     const sm = sprite.material;
     return {
       tex: [tex.image.width, tex.image.height, tex.colorSpace, tex.anisotropy],
-      glow: [glow === glowTexture(), glow.image.width, alpha(64, 64), alpha(80, 64), alpha(0, 0)],
+      glow: [glow === glowSprite('#fff', 2).material.map, glow.image.width, alpha(64, 64), alpha(80, 64), alpha(0, 0)],
       sprite: [sm.map === glow, sm.color.getHexString(), sm.opacity, sm.blending === THREE.AdditiveBlending,
         sm.transparent, sm.depthWrite, sm.fog, sprite.scale.x, sprite.scale.y],
     };

@@ -75,7 +75,7 @@ export function withStops(gradient, stops) {
 }
 
 let glow = null;
-export function glowTexture() {
+function glowTexture() {
   glow ??= canvasTex(128, 128, (g) => {
     g.fillStyle = withStops(g.createRadialGradient(64, 64, 0, 64, 64, 64),
       [[0, 'rgba(255,255,255,1)'], [0.25, 'rgba(255,255,255,0.5)'], [1, 'rgba(255,255,255,0)']]);
