@@ -6,7 +6,7 @@ namespace vz {
 
 namespace {
 
-nlohmann::json region(const std::vector<float>& v) {
+nlohmann::json region(std::span<const float> v) {
   return nlohmann::json::array({reinterpret_cast<uintptr_t>(v.data()), v.size()});
 }
 
@@ -25,7 +25,9 @@ nlohmann::json Frame::layout() const {
             {"tubePositions", region(tube.positions)},
             {"tubeNormals", region(tube.normals)},
             {"tubeShadow", region(tube.shadow)},
-            {"lasers", region(lasers)}}}};
+            {"lasers", region(lasers)},
+            {"coins", region(coins)},
+            {"crates", region(crates)}}}};
 }
 
 }  // namespace vz

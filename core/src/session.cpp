@@ -107,12 +107,14 @@ Session::Session(PageOptions options, const StoredValues& stored)
   emit({{"kind", "gfx"}, {"level", level}});  // the renderer starts at the stored level
   zoom = options_.test ? 1 : profile.zoom;
   frameData.body.resize(4 * (TUNE.lenCap + 1));
+  frameData.coins = coins.matrices;
   if (auto it = stored.find("view"); it != stored.end()) storedView_ = it->second;
 }
 
 void Session::useWorld(std::shared_ptr<World> world) {
   world_ = std::move(world);
   coins = CoinField(world_.get());
+  frameData.coins = coins.matrices;
   frameData.fades.resize(2 * world_->occluders.size());
   rig.emplace(*world_, storedView_);
   rig->zoom = zoom;
@@ -349,9 +351,11 @@ void Session::render(double dt, double pageMs) {
     camTarget = {sim.x, sim.y + 1, sim.z};
   }
   maxLen = std::max(maxLen, sim.len);
+  coins.render(camPos[0], camPos[2]);
   frameData.header[Slot::dt] = static_cast<float>(dt);
   pack();
   packSnake(pageMs / 1000);
+  packField();
 }
 
 void Session::frame(double elapsed, double pageMs) {
@@ -414,6 +418,11 @@ std::string Session::digest() const {
     d.add(static_cast<uint64_t>(c.k));
   }
   d.add(crates.t);
+  for (const Villain& v : villains.list) {
+    d.add(v.x);
+    d.add(v.z);
+    d.add(static_cast<uint64_t>(v.alive) << 8 | static_cast<uint64_t>(v.kind));
+  }
   return d.hex();
 }
 
