@@ -24,6 +24,12 @@ for f in "${addons[@]}"; do
   mkdir -p "$out/vendor/three/examples/jsm/$(dirname "$f")"
   cp "$three/examples/jsm/$f" "$out/vendor/three/examples/jsm/$f"
 done
+# its licence asks that the notice travel with the code
+cp "$three/LICENSE" "$out/vendor/LICENSE-three.txt"
+
+# the build tag: seven hexadecimal digits of the commit built, or of the page's sources outside git
+tag=$(git rev-parse HEAD 2>/dev/null || find game core forge -type f -print0 | sort -z | xargs -0 cat | sha256sum)
+echo "${tag:0:7}" > "$out/VERSION.txt"
 
 # generated models: a page without them cannot boot, so their absence stops the build
 forge=build/native/forge/vorna-forge
