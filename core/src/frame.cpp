@@ -21,7 +21,8 @@ nlohmann::json Frame::layout() const {
           {"regions",
            {{"header", {reinterpret_cast<uintptr_t>(header.data()), header.size()}},
             {"body", region(body)},
-            {"fades", region(fades)}}}};
+            {"fades", region(fades)},
+            {"villains", region(villains)}}}};
 }
 
 }  // namespace vz

@@ -8,7 +8,7 @@ import { ZivorView } from './snakeview.js';
 import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
 import { WorldView, propCatalog } from './world.js';
-import { loadVillains } from './villains.js';
+import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 
 const PROP_LIBS = ['nature', 'city', 'casino', 'animals'];
 const BOOT_STEPS = PROP_LIBS.length + 2;  // the libraries, the regulators, the world
@@ -36,6 +36,7 @@ export class Game {
     mark('loads');
     this.tables = JSON.parse(module.tables());
     this.core = new CoreSession(module, this.query, readStored(this.tables.STORED_KEYS));
+    this.core.useRigs(rigCatalogue());
     this.world = new module.World(this.seed);
     mark('generation');
     const problem = this.world.build(JSON.stringify(propCatalog()));
@@ -48,6 +49,7 @@ export class Game {
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap();
     this.view = new ZivorView(this.look.scene);
+    this.villains = new VillainsView(this.look.scene, this.tables);
     mark('build');
     ui.hideLoading();
     this.core.booted();
@@ -101,13 +103,14 @@ export class Game {
   }
 
   draw(paint = true) {
-    const { header: H, body, fades, camera } = this.core.views;
+    const { header: H, body, fades, villains, camera } = this.core.views;
     const S = this.core.slots;
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
     this.view.setVisible(this.state !== 'menu');
     this.view.update(body, H[S.bodyCount]);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
+    this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.look.update(camera, this.focus, H[S.dt]);
     if (this.state === 'play') ui.hudBars(H, S);
     if (paint) this.look.draw();

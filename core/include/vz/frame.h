@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vz/villains.h"
+
 namespace vz {
 
 // One list makes both the slot indices and the names the page looks them up by.
@@ -22,7 +24,9 @@ namespace vz {
   X(bodyCount) X(fadeCount)                                                      \
   X(girth) X(R) X(heading)                                                       \
   X(comboBar)    /* 0..1 of the combo timer */                                   \
-  X(pu0) X(pu1) X(pu2) X(pu3) X(pu4) /* power-up time left, 0..1, in PU order */
+  X(pu0) X(pu1) X(pu2) X(pu3) X(pu4) /* power-up time left, 0..1, in PU order */ \
+  X(villainCount) /* villain looks written */                                    \
+  X(villainClock) /* the villain manager's clock, for the banknotes' swirl */
 
 enum Slot : int {
 #define VZ_SLOT_ENUM(name) name,
@@ -36,6 +40,7 @@ struct Frame {
   std::array<float, slotCount> header{};
   std::vector<float> body;   // (x, y, z, gap) per body point, the head first
   std::vector<float> fades;  // (occluder index, scale) per occluder whose fading changed
+  std::vector<float> villains = std::vector<float>(Villains::DRAWN * villainStride);  // looks, a stride apiece
 
   // {"slots": {name: index}, "regions": {name: [byte address, float count]}}
   nlohmann::json layout() const;
