@@ -25,7 +25,10 @@ for f in "${addons[@]}"; do
   cp "$three/examples/jsm/$f" "$out/vendor/three/examples/jsm/$f"
 done
 
-# generated models
-if [[ -x build/native/forge/vorna-forge ]]; then
-  build/native/forge/vorna-forge "$out/assets"
+# generated models: a page without them cannot boot, so their absence stops the build
+forge=build/native/forge/vorna-forge
+if [[ ! -x $forge ]]; then
+  echo "assemble: $forge is missing; build the native tree first (cmake --build --preset native)" >&2
+  exit 1
 fi
+"$forge" "$out/assets"

@@ -131,25 +131,6 @@ test('glTF loads are cached, failures included', async () => {
   assert.deepEqual(got, { same: true, roots: 7, clips: true, missing: ['failed', 'failed', true] });
 });
 
-test('prop names drop the duplicate suffix, with or without the dot', async () => {
-  const cases = [
-    // [name as stored in the file, prop name]
-    ['CommonTree_1.001', 'CommonTree_1'], ['road_001.001', 'road_001'], ['Van.006', 'Van'], ['deer.001', 'deer'],
-    ['chicken', 'chicken'], ['traffic_light_001', 'traffic_light_001'],
-  ];
-  const dotless = [
-    // [name with the dot already removed by the reader, prop name]
-    ['CommonTree_1001', 'CommonTree_1'], ['road_001001', 'road_001'], ['Van006', 'Van'], ['deer001', 'deer'],
-    ['chicken', 'chicken'], ['road_001', 'road_001'], ['traffic_light_001', 'traffic_light_001'], ['Car_06', 'Car_06'],
-    ['Set_B_Tiles_01', 'Set_B_Tiles_01'],
-  ];
-  const got = await page.evaluate(([stored, bare]) => [
-    stored.map(([n]) => kit.propName({ userData: { name: n }, name: n.replaceAll('.', '') })),
-    bare.map(([n]) => kit.propName({ userData: {}, name: n })),
-  ], [cases, dotless]);
-  assert.deepEqual(got, [cases.map((c) => c[1]), dotless.map((c) => c[1])]);
-});
-
 test('prop libraries: names, shadows, filtering and the per-library material tweaks', async () => {
   const got = await page.evaluate(async (names) => {
     const out = {};

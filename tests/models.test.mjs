@@ -24,10 +24,6 @@ const BONES = ['Hips', 'Spine', 'Spine1', 'Neck', 'Head', 'LeftArm', 'RightArm',
 // Clip lengths in seconds: [shortest, longest] accepted.
 const CLIPS = { run: [1.1, 1.3], walk: [1.6, 1.8], idle: [2, 8], clap: [6.7, 7.1], happy: [3.3, 3.7], sad: [4.8, 5.2] };
 
-// The game's prop-name rule: drop a ".digits" duplicate suffix, or, where the loader has already
-// removed the dot, three final digits after a non-digit other than "_" or after "_" and more digits.
-const propName = (n) => n.replace(/\.\d+$/, '') === n ? n.replace(/^(.*(?:[^\d_]|_\d+))\d{3}$/, '$1') : n.replace(/\.\d+$/, '');
-
 const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,"><style>
 body{margin:0;background:#dfe9f2;font:13px sans-serif}
 .cell{position:absolute;color:#223;text-align:center;pointer-events:none}
@@ -82,7 +78,7 @@ async function summariseLibrary(url) {
       triangles += (o.geometry.index ? o.geometry.index.count : o.geometry.attributes.position.count) / 3;
       for (const m of [o.material].flat()) meshesOf.set(m, (meshesOf.get(m) ?? 0) + 1);
     });
-    return { name: root.name, min: box.min.toArray(), max: box.max.toArray(), meshes, triangles };
+    return { name: root.userData.prop, stored: root.userData.name, min: box.min.toArray(), max: box.max.toArray(), meshes, triangles };
   });
   const materials = [...meshesOf].map(([m, meshes]) => ({
     name: m.name, meshes, textured: !!m.map, alphaTest: m.alphaTest, transparent: m.transparent,
@@ -135,8 +131,8 @@ async function summariseRig(url) {
 test('prop libraries hold exactly the named props, one root each, standing centred on y = 0', () => {
   for (const [lib, names] of Object.entries(LIBRARIES)) {
     const { props } = loaded[lib];
-    assert.deepEqual(props.map((p) => propName(p.name)).sort(), [...names].sort(), lib);
-    assert.ok(props.some((p) => p.name !== propName(p.name)), `${lib} has some duplicate-suffixed names`);
+    assert.deepEqual(props.map((p) => p.name).sort(), [...names].sort(), lib);
+    assert.ok(props.some((p) => p.stored !== p.name), `${lib} has some duplicate-suffixed names`);
     for (const p of props) {
       const where = `${lib}/${p.name}`;
       assert.ok(Math.abs(p.min[1]) < 1e-3, `${where} base at ${p.min[1]}`);
@@ -148,7 +144,7 @@ test('prop libraries hold exactly the named props, one root each, standing centr
 
 test('prop sizes are natural metres', () => {
   const size = (lib, name) => {
-    const p = loaded[lib].props.find((q) => propName(q.name) === name);
+    const p = loaded[lib].props.find((q) => q.name === name);
     return [0, 1, 2].map((i) => p.max[i] - p.min[i]);
   };
   // [library, prop, axis (0 x, 1 y, 2 z), low, high]
@@ -177,7 +173,7 @@ test('props seen from across the valley draw once or twice per pass', () => {
   };
   for (const [lib, props] of Object.entries(budget)) {
     for (const [name, most] of Object.entries(props)) {
-      const p = loaded[lib].props.find((q) => propName(q.name) === name);
+      const p = loaded[lib].props.find((q) => q.name === name);
       assert.ok(p.meshes <= most, `${lib}/${name} has ${p.meshes} meshes, at most ${most} wanted`);
     }
   }
@@ -270,7 +266,7 @@ test('figures and contact sheets', async () => {
     const url = RIGS.includes(file) ? `villains/${file}.glb` : `props/${file}.glb`;
     const bytes = readFileSync(path.join(CONTENT, 'assets', url)).length;
     console.log(`${url}: ${bytes} bytes, loaded and parsed in ${r.ms.toFixed(0)} ms`);
-    for (const p of r.props ?? []) console.log(`  ${propName(p.name)}: ${p.meshes} meshes, ${p.triangles} triangles`);
+    for (const p of r.props ?? []) console.log(`  ${p.name}: ${p.meshes} meshes, ${p.triangles} triangles`);
   }
   mkdirSync(SHOTS, { recursive: true });
   for (const lib of Object.keys(LIBRARIES)) {

@@ -22,6 +22,10 @@ nlohmann::json Frame::layout() const {
            {{"header", {reinterpret_cast<uintptr_t>(header.data()), header.size()}},
             {"body", region(body)},
             {"fades", region(fades)},
+            {"tubePositions", region(tube.positions)},
+            {"tubeNormals", region(tube.normals)},
+            {"tubeShadow", region(tube.shadow)},
+            {"lasers", region(lasers)},
             {"villains", region(villains)}}}};
 }
 

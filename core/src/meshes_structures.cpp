@@ -212,9 +212,9 @@ void ribsAndMurals(const World& w, Pieces& out) {
         out.add("rib", boxShape(0.9, depth + 0.4, 0.5), {{q.x, y, q.z}, yaw});
       }
       if (since > 46 && !near) {
-        int kind = (mi + (s > 0 ? 0 : 2)) % 5;
+        int kind = (mi + (s > 0 ? 0 : 2)) % MURAL_COUNT;
         Vec2 q = p + off * 0.995;
-        out.add("mural", plateShape(7, std::min(0.55 * depth, 2.6), 1 - (kind + 1) / 5.0, 1 - kind / 5.0),
+        out.add("mural", plateShape(7, std::min(0.55 * depth, 2.6), 1 - (kind + 1.0) / MURAL_COUNT, 1 - kind / double(MURAL_COUNT)),
                 {{q.x, y, q.z}, yaw});
         mural = true;
       }
@@ -263,8 +263,8 @@ MeshData trenchWallMesh(const World& w) {
         double u = e ? run / 6 : u0;
         Vec3 facing{-out.x, 0, -out.z};
         face[e][0] = b.vertex({inner.x, foot, inner.z}, facing, u, 0);
-        face[e][1] = b.vertex({inner.x, top, inner.z}, facing, u, 0.82);
-        cap[e][0] = b.vertex({inner.x, top, inner.z}, {0, 1, 0}, u, 0.84);
+        face[e][1] = b.vertex({inner.x, top, inner.z}, facing, u, WALL_GRASS_V - 0.02);  // just below the grass
+        cap[e][0] = b.vertex({inner.x, top, inner.z}, {0, 1, 0}, u, WALL_GRASS_V);
         cap[e][1] = b.vertex({outer.x, top - 0.12, outer.z}, {0, 1, 0}, u, 1);
       }
       b.triFacing(face[0][0], face[1][0], face[1][1], {m.normal[3 * face[0][0]], 0, m.normal[3 * face[0][0] + 2]});

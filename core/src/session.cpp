@@ -115,14 +115,14 @@ void Session::cycleView() {
 }
 
 std::string_view Session::key(std::string_view code) {
-  bool running = state == State::Play || state == State::Pause;
-  if (code == "KeyC") cycleView();
-  else if ((code == "KeyP" || code == "Escape") && running) togglePause();
-  else if ((code == "Enter" && state == State::Menu) || ((code == "Enter" || code == "KeyR") && state == State::Over))
+  bool running = state == State::Play || state == State::Pause, between = state == State::Menu || state == State::Over;
+  if (code == "KeyC" || code == "PadView") cycleView();
+  else if ((code == "KeyP" || code == "Escape" || code == "PadStart") && running) togglePause();
+  else if (((code == "Enter" || code == "PadStart") && between) || (code == "KeyR" && state == State::Over))
     return "start";
   else if (code == "F3") return "fps";
-  else if (code == "Equal" || code == "NumpadAdd") zoomBy(1 / kZoomKey);
-  else if (code == "Minus" || code == "NumpadSubtract") zoomBy(kZoomKey);
+  else if (code == "Equal" || code == "NumpadAdd" || code == "PadZoomIn") zoomBy(1 / kZoomKey);
+  else if (code == "Minus" || code == "NumpadSubtract" || code == "PadZoomOut") zoomBy(kZoomKey);
   return "";
 }
 
@@ -374,6 +374,7 @@ void Session::render(double dt, double pageMs) {
   maxLen = std::max(maxLen, sim.len);
   frameData.header[Slot::dt] = static_cast<float>(dt);
   pack();
+  packSnake(pageMs / 1000);
 }
 
 void Session::frame(double elapsed, double pageMs) {

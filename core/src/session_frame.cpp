@@ -67,6 +67,21 @@ void Session::pack() {
   h[Slot::events] = static_cast<float>(events_.size());
 }
 
+void Session::packSnake(double looksT) {
+  ZivorTube& tube = frameData.tube;
+  tube.build(sim, looksT, active[0] > 0, 0);
+  auto put = [&](Slot slot, double v) { frameData.header[slot] = static_cast<float>(v); };
+  put(Slot::tubeRings, tube.rings);
+  put(Slot::tipX, tube.tipPos[0]), put(Slot::tipY, tube.tipPos[1]), put(Slot::tipZ, tube.tipPos[2]);
+  put(Slot::tipScale, tube.tipScale);
+  put(Slot::headX, tube.headPos[0]), put(Slot::headY, tube.headPos[1]), put(Slot::headZ, tube.headPos[2]);
+  put(Slot::headYaw, tube.headYaw), put(Slot::headPitch, tube.headPitch), put(Slot::headScale, tube.headScale);
+  put(Slot::glowR, tube.emissive[0]), put(Slot::glowG, tube.emissive[1]), put(Slot::glowB, tube.emissive[2]);
+  put(Slot::shield, active[1] > 0);
+  put(Slot::laserCount, 0);
+  put(Slot::loopR, 0);
+}
+
 // The HUD's texts; only those that differ from the last ones handed over go out.
 void Session::packHud() {
   std::string len = std::to_string(sim.len);

@@ -60,6 +60,9 @@ TEST(Commands, KeysDoWhatTheStateAllows) {
       {State::Menu, "KeyC", "", State::Menu, false},
       {State::Menu, "F3", "fps", State::Menu, false},
       {State::Play, "KeyQ", "", State::Play, false},
+      {State::Menu, "PadStart", "start", State::Menu, false},  // a gamepad's Start plays and pauses
+      {State::Play, "PadStart", "", State::Pause, false},
+      {State::Play, "PadView", "", State::Play, true},
   };
   for (const auto& c : cases) {
     Session s = inState(c.state);

@@ -21,7 +21,7 @@ class WorldMeshesHandle {
   std::string props() const;
   // The road network's reported problems, as messages.
   std::string issues() const;
-  // What the page needs of the layout: water level, firewall, lake, plaza.
+  // What the page needs of the layout: water level, firewall, lake, plaza, how the wall pictures lie.
   std::string layout() const;
 
  private:

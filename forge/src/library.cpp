@@ -112,9 +112,13 @@ std::vector<uint8_t> Library::finish() {
     Vec3 shift{-(b.min.x + b.max.x) / 2, -b.min.y, -(b.min.z + b.max.z) / 2};
     for (auto& part : p.parts) part.second.move(shift);
     int mesh = writer_.addMesh(propName(p.name), p.parts);
-    // Laid out side by side, as a modelling tool exports a scene of many objects.
+    // Laid out side by side, as a modelling tool exports a scene of many objects. The game looks a
+    // prop up by the name it carries in its extras, the stored name less its duplicate suffix.
     float w = b.size().x;
-    int node = writer_.addNode({{"name", p.name}, {"mesh", mesh}, {"translation", {shelf + w / 2, 0, 0}}});
+    int node = writer_.addNode({{"name", p.name},
+                                {"mesh", mesh},
+                                {"translation", {shelf + w / 2, 0, 0}},
+                                {"extras", {{"prop", propName(p.name)}}}});
     shelf += w + 2;
     writer_.addRoot(node);
   }

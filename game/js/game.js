@@ -48,7 +48,7 @@ export class Game {
     this.look.waterNormal = this.worldView.waterNormal;
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap();
-    this.view = new ZivorView(this.look.scene);
+    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
     mark('build');
     ui.hideLoading();
@@ -103,12 +103,12 @@ export class Game {
   }
 
   draw(paint = true) {
-    const { header: H, body, fades, villains, camera } = this.core.views;
+    const { header: H, fades, villains, camera } = this.core.views;
     const S = this.core.slots;
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
     this.view.setVisible(this.state !== 'menu');
-    this.view.update(body, H[S.bodyCount]);
+    this.view.update(this.core.views, H, S, performance.now() / 1000);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.look.update(camera, this.focus, H[S.dt]);

@@ -4,9 +4,9 @@ import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { RoundedBoxGeometry } from 'three/addons/geometries/RoundedBoxGeometry.js';
 import * as SkeletonUtils from 'three/addons/utils/SkeletonUtils.js';
-import { mergeGeometries } from 'three/addons/utils/BufferGeometryUtils.js';
+import { mergeGeometries, mergeVertices } from 'three/addons/utils/BufferGeometryUtils.js';
 
-export { THREE, SkeletonUtils, mergeGeometries };
+export { THREE, SkeletonUtils, mergeGeometries, mergeVertices };
 
 const ANISOTROPY = 8;
 
@@ -104,14 +104,6 @@ export function loadGLB(path) {
   return loads.get(path);
 }
 
-// The prop name of a root node: its stored name less a ".digits" duplicate suffix. When only the
-// loader's dotless name is known, three final digits after a letter, or after "_" and more digits.
-export function propName(node) {
-  const stored = node.userData.name;
-  if (stored !== undefined) return stored.replace(/\.\d+$/, '');
-  return node.name.replace(/^(.*(?:[^\d_]|_\d+))\d{3}$/, '$1');
-}
-
 // Per-library material tweaks, run once per mesh that uses the material.
 const ADJUST = {
   // The city's lights would glare beside the soft props.
@@ -162,7 +154,7 @@ async function prepareLibrary(name, path) {
       o.castShadow = o.receiveShadow = true;
       for (const m of [o.material].flat()) adjustMaterial(m, name);
     });
-    lib[propName(root)] = root;
+    lib[root.userData.prop] = root;  // the prop name the forge gives each root
   }
   props[name] = lib;
   return lib;

@@ -17,7 +17,7 @@ canvas.addEventListener('webglcontextrestored', () => graphicsLost(false));
 const game = new Game(look, query);
 window.game = game;
 
-installInput(game, { start: () => game.start(), toggleFps });
+installInput(game, canvas, { start: () => game.start(), toggleFps });
 
 const on = (id, event, fn) => document.getElementById(id).addEventListener(event, fn);
 on('play', 'click', () => game.start());

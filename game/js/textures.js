@@ -177,7 +177,8 @@ export const signTex = (text, w, h) => once(`sign:${text}:${w}:${h}`, () => {
   });
 });
 
-// The five murals stacked in one atlas (one row each, in mural order), so the trench costs one draw.
+// The murals stacked in one atlas (one row each, in mural order), so the trench costs one draw; the
+// core says how many rows its walls use.
 export const MURALS = ['hodl', 'btc', 'vorna', 'moon', 'zivor'];
 const MURAL_W = 1024, MURAL_H = 384;
 const GRADIENTS = {
@@ -275,8 +276,8 @@ function drawMural(g, kind, w, h) {
   g.restore();
 }
 
-export const muralAtlas = () => once('murals', () => canvasTex(MURAL_W, MURAL_H * MURALS.length, (g) => {
-  MURALS.forEach((kind, row) => {
+export const muralAtlas = (rows) => once('murals', () => canvasTex(MURAL_W, MURAL_H * rows, (g) => {
+  MURALS.slice(0, rows).forEach((kind, row) => {
     g.save();
     g.translate(0, row * MURAL_H);
     g.beginPath();
@@ -287,10 +288,10 @@ export const muralAtlas = () => once('murals', () => canvasTex(MURAL_W, MURAL_H 
   });
 }));
 
-// The trench wall: a grassy cap over the top 16% (v 0.84 to 1), concrete boards below.
-export const wallTex = () => once('wall', () => repeating(canvasTex(512, 512, (g, w, h) => {
+// The trench wall: a grassy cap above texture height grassV (the core's), concrete boards below.
+export const wallTex = (grassV) => once('wall', () => repeating(canvasTex(512, 512, (g, w, h) => {
   const r = scribble(5);
-  const top = 0.16 * h;
+  const top = (1 - grassV) * h;
   g.fillStyle = '#8acb63';
   g.fillRect(0, 0, w, top);
   for (let i = 0; i < 700; i++) {

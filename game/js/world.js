@@ -80,7 +80,7 @@ function firewallMaterial() {
 }
 
 // Material name (from the core) -> material.
-function materials(normalMap, firewall) {
+function materials(layout, normalMap, firewall) {
   const water = waterMaterials(normalMap);
   const tunnelGrass = tex.grassTex().clone();
   tunnelGrass.repeat.set(1 / 7, 1 / 7);
@@ -98,8 +98,8 @@ function materials(normalMap, firewall) {
     yellow: painted('#ffc93c'),
     solid: solidMaterial(),
     tunnelGrass: mat({ color: '#86c95f', map: tunnelGrass, rough: 0.95 }),
-    mural: Object.assign(mat({ map: tex.muralAtlas(), rough: 0.7 }), { alphaTest: 0.5 }),
-    wall: mat({ map: tex.wallTex(), rough: 0.85, side: THREE.DoubleSide }),
+    mural: Object.assign(mat({ map: tex.muralAtlas(layout.murals), rough: 0.7 }), { alphaTest: 0.5 }),
+    wall: mat({ map: tex.wallTex(layout.wallGrassV), rough: 0.85, side: THREE.DoubleSide }),
     sign: mat({ map: tex.signTex('TUNNEL', 3.4, 0.9), rough: 0.6, side: THREE.DoubleSide }),
   };
 }
@@ -188,16 +188,16 @@ export function propCatalog() {
   return out;
 }
 
-function plaza({ y }) {
+function plaza({ y, r }) {
   const group = new THREE.Group();
   group.name = 'plaza';
   const flat = (g, lift) => g.rotateX(-Math.PI / 2).translate(0, y + lift, 0);
-  group.add(mesh(flat(new THREE.CircleGeometry(31, 72), 0.07), mat({ map: tex.pavingTex(), rough: 0.85 }),
+  group.add(mesh(flat(new THREE.CircleGeometry(r, 72), 0.07), mat({ map: tex.pavingTex(), rough: 0.85 }),
     { cast: false }));
   const rings = [[10.2, 11.0, '#e98a5a'], [21.5, 22.4, '#3fb7c9'], [29.2, 30.6, '#f2c94c']]
     .map(([a, b, color]) => oneColour(flat(new THREE.RingGeometry(a, b, 96), 0.08), color));
   // The grass rim joins the inlaid rings as one vertex-coloured mesh: one draw instead of two.
-  const rim = new THREE.TorusGeometry(31, 0.16, 8, 96).rotateX(Math.PI / 2).translate(0, y + 0.1, 0);
+  const rim = new THREE.TorusGeometry(r, 0.16, 8, 96).rotateX(Math.PI / 2).translate(0, y + 0.1, 0);
   const inlay = mergeGeometries([...rings, oneColour(rim, '#9bd36a')].map((g) => g.deleteAttribute('uv')));
   group.add(mesh(inlay, offset(mat({ vertexColors: true, rough: 0.7 }), -1), { cast: false }));
   const logo = mesh(flat(new THREE.CircleGeometry(9, 64), 0.09).translate(14, 0, 14),
@@ -239,7 +239,7 @@ export class WorldView {
       makePuffTrees();
       this.waterNormal = tex.waterNormalTex();
       this.firewallMat = firewallMaterial();
-      this.materials = materials(this.waterNormal, this.firewallMat);
+      this.materials = materials(this.layout, this.waterNormal, this.firewallMat);
       this.addMeshes(module.HEAPU8.buffer, JSON.parse(core.meshes()));
       this.root.add(plaza(this.layout.plaza));
       this.addProps(module.HEAPU8.buffer, JSON.parse(core.props()));

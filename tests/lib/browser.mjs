@@ -59,3 +59,12 @@ export async function open(browser, url, { width = 1280, height = 720 } = {}) {
   await page.goto(url);
   return page;
 }
+
+// Opens the page in scripted mode, waits for its menu and stops its frame loop: the caller owns the
+// renderer from then on and draws only the frames it looks at.
+export async function openHeld(browser, url) {
+  const page = await open(browser, `${url}?test`);
+  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
+  await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
+  return page;
+}

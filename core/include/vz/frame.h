@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vz/tube.h"
 #include "vz/villains.h"
 
 namespace vz {
@@ -25,6 +26,13 @@ namespace vz {
   X(girth) X(R) X(heading)                                                       \
   X(comboBar)    /* 0..1 of the combo timer */                                   \
   X(pu0) X(pu1) X(pu2) X(pu3) X(pu4) /* power-up time left, 0..1, in PU order */ \
+  X(tubeRings)   /* rings of the tube in use */                                  \
+  X(tipX) X(tipY) X(tipZ) X(tipScale)                                            \
+  X(headX) X(headY) X(headZ) X(headYaw) X(headPitch) X(headScale)                \
+  X(glowR) X(glowG) X(glowB) /* the body's and skull's emissive, linear */        \
+  X(shield)      /* 1 while the Shield is on */                                  \
+  X(laserCount)  /* targets in `lasers` */                                       \
+  X(loopX) X(loopY) X(loopZ) X(loopR) X(loopK) /* the coil ring; radius 0: none */ \
   X(villainCount) /* villain looks written */                                    \
   X(villainClock) /* the villain manager's clock, for the banknotes' swirl */
 
@@ -40,6 +48,8 @@ struct Frame {
   std::array<float, slotCount> header{};
   std::vector<float> body;   // (x, y, z, gap) per body point, the head first
   std::vector<float> fades;  // (occluder index, scale) per occluder whose fading changed
+  ZivorTube tube;            // the snake's rings, shadow strip and head pose
+  std::vector<float> lasers = std::vector<float>(6);  // (x, y, z) per laser target
   std::vector<float> villains = std::vector<float>(Villains::DRAWN * villainStride);  // looks, a stride apiece
 
   // {"slots": {name: index}, "regions": {name: [byte address, float count]}}

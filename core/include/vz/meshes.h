@@ -12,6 +12,11 @@
 
 namespace vz {
 
+// The trench murals are rows of one picture, in this number; the wall picture's grassy cap starts at
+// this texture height. The page paints both pictures to match.
+inline constexpr int MURAL_COUNT = 5;
+inline constexpr double WALL_GRASS_V = 0.84;
+
 // One drawable piece. Every vertex has a position, a normal and a texture coordinate; `color`
 // (linear RGB) is filled for the terrain and the plain structures, `detail` (how much grass texture
 // shows) only for the terrain, `roughness` only for the plain structures.

@@ -91,8 +91,9 @@ class Session {
   void earn(const std::string& id);
   // The camera's next view; stored and announced. Only in play.
   void cycleView();
-  // What a command key does in the current state: pause, view and zoom keys act at once; "start"
-  // and "fps" are returned for the page to carry out (they need its menu and its meter); else "".
+  // What a command key (a key code, or a gamepad button as PadStart, PadView, PadZoomIn, PadZoomOut)
+  // does in the current state: pause, view and zoom act at once; "start" and "fps" are returned for
+  // the page to carry out (they need its menu and its meter); otherwise "".
   std::string_view key(std::string_view code);
   // The camera zoom, clamped to its limits and stored; ignored before the camera rig exists.
   void setZoom(double z);
@@ -146,6 +147,8 @@ class Session {
   void moveStandIn(double dt);
   double ground(double x, double z, double prevY) const;
   void pack();
+  // The snake's drawn body and its power-up looks; `looksT`: the page's clock in seconds.
+  void packSnake(double looksT);
   void packHud();
 
   PageOptions options_;

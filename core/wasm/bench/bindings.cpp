@@ -2,7 +2,9 @@
 // binding's per-call cost stays out of the figures. The page's module does not carry these.
 #include <emscripten/bind.h>
 
+#include "vz/fmath.h"
 #include "vz/rng.h"
+#include "vz/tube.h"
 #include "world_adapter.h"
 
 using namespace emscripten;
@@ -29,6 +31,16 @@ int countSolids(const WorldHandle& w, int count) {
   return static_cast<int>(overSpreadPoints(count, [&](vz::Vec2 p) { return w.world().solid(p.x, p.z, 0.7) ? 1.0 : 0.0; }));
 }
 
+// `count` rebuilds of the tube of a winding snake at the length cap and full girth; the rings drawn.
+int buildTubes(int count) {
+  vz::ZivorSim sim({.len = vz::TUNE.lenCap});
+  sim.girth = vz::TUNE.girthMax;
+  for (size_t j = 0; j < sim.body.size(); ++j) sim.body[j].x = 3 * vz::fm::sin(0.2 * double(j));
+  vz::ZivorTube tube;
+  for (int i = 0; i < count; ++i) tube.build(sim, i / 60.0, true, 0.5);
+  return tube.rings;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(vorna_bench) {
@@ -37,4 +49,5 @@ EMSCRIPTEN_BINDINGS(vorna_bench) {
       .function("build", &WorldHandle::build)
       .function("sumSurfaces", &sumSurfaces)
       .function("countSolids", &countSolids);
+  function("buildTubes", &buildTubes);
 }

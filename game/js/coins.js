@@ -1,0 +1,99 @@
+// The coins on screen: one instanced mesh per coin type, whose instance matrices the core writes
+// into wasm memory every frame, and the gold coin's column of light.
+import { THREE, mat, roundedDisc, canvasTex, withStops, glowSprite, mergeGeometries } from './kit.js';
+
+// The coin's symbol on a glossy disc that fills the square.
+function faceTex(type) {
+  const r = 128;
+  return canvasTex(256, 256, (g) => {
+    g.fillStyle = withStops(g.createRadialGradient(0.75 * r, 0.7 * r, 0.1 * r, r, r, r),
+      [[0, '#ffffff'], [0.22, type.c], [1, type.rim]]);
+    g.fillRect(0, 0, 2 * r, 2 * r);
+    g.strokeStyle = 'rgba(255,255,255,0.55)';
+    g.lineWidth = 12;
+    g.beginPath();
+    g.arc(r, r, 0.8 * r, 0, 2 * Math.PI);
+    g.stroke();
+    g.font = 'bold 150px "Arial Black", Arial, sans-serif';
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.fillStyle = 'rgba(80,40,0,0.35)';
+    g.fillText(type.s, r + 5, r + 12);
+    g.fillStyle = '#ffffff';
+    g.fillText(type.s, r, r + 7);
+  });
+}
+
+// Texture coordinates projected on the coin's x/y plane; `mirror` reads the back face from behind.
+function projectUv(geo, CR, mirror = false) {
+  const pos = geo.attributes.position, uv = geo.attributes.uv, span = 1.72 * CR;
+  for (let i = 0; i < pos.count; i++) uv.setXY(i, (mirror ? -1 : 1) * pos.getX(i) / span + 0.5, pos.getY(i) / span + 0.5);
+  return geo;
+}
+
+// An upright coin (axis along z): a rounded rim, then both faces, as two material groups.
+function coinGeometry(CR) {
+  const T = 0.32 * CR, faceZ = T / 2 + 0.003;
+  const rim = projectUv(roundedDisc(CR, T, 0.45 * T, 32).rotateX(Math.PI / 2), CR);
+  const front = projectUv(new THREE.CircleGeometry(0.86 * CR, 32).translate(0, 0, faceZ), CR);
+  const back = projectUv(new THREE.CircleGeometry(0.86 * CR, 32).rotateY(Math.PI).translate(0, 0, -faceZ), CR, true);
+  return mergeGeometries([rim, mergeGeometries([front, back])], true);
+}
+
+export class CoinsView {
+  // types: the core's coin types, COINS then GOLD ({n, c, rim, s}); coin: its {CAP, CR}.
+  constructor(scene, types, coin) {
+    const geo = coinGeometry(coin.CR);
+    this.meshes = types.map((type) => {
+      const face = faceTex(type);
+      const im = new THREE.InstancedMesh(geo, [
+        mat({ color: type.rim, rough: 0.32, metal: 0.35, emissive: type.c, emissiveIntensity: 0.22 }),
+        mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.35, rough: 0.32 }),
+      ], coin.CAP);
+      im.name = `coins:${type.n}`;
+      im.count = 0;
+      im.castShadow = im.receiveShadow = true;
+      im.frustumCulled = false;
+      im.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+      return im;
+    });
+    this.cap = coin.CAP;
+
+    this.beacon = new THREE.Mesh(new THREE.CylinderGeometry(0.9, 1.6, 70, 16, 1, true),
+      new THREE.MeshBasicMaterial({
+        color: '#ffd23f', transparent: true, blending: THREE.AdditiveBlending, depthWrite: false, fog: false,
+      }));
+    const halo = glowSprite('#ffd23f', 4, 0.8);
+    halo.position.y = -34;
+    this.beacon.add(halo);
+    this.beacon.visible = false;
+    scene.add(...this.meshes, this.beacon);
+  }
+
+  // matrices: the core's CAP column-major 4×4 matrices per type, type after type; H, S: the frame's
+  // header and slot names (drawn count per type, the beacon).
+  update(matrices, H, S) {
+    if (matrices !== this.matrices) this.adopt(matrices);
+    this.meshes.forEach((im, type) => {
+      const count = H[S.coins0 + type];
+      im.count = count;
+      if (!count) return;
+      im.instanceMatrix.clearUpdateRanges();
+      im.instanceMatrix.addUpdateRange(0, 16 * count);
+      im.instanceMatrix.needsUpdate = true;
+    });
+    this.beacon.visible = H[S.beacon] > 0;
+    if (this.beacon.visible) {
+      this.beacon.position.set(H[S.beaconX], H[S.beaconY], H[S.beaconZ]);
+      this.beacon.material.opacity = H[S.beaconOpacity];
+    }
+  }
+
+  // Each mesh's instance data becomes its type's stretch of the core's view (no copy); again only
+  // when wasm memory has grown and the views were made anew.
+  adopt(matrices) {
+    this.matrices = matrices;
+    const per = 16 * this.cap;
+    this.meshes.forEach((im, type) => { im.instanceMatrix.array = matrices.subarray(per * type, per * (type + 1)); });
+  }
+}

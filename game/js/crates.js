@@ -1,0 +1,69 @@
+// The power-up crates on screen: a pool of crate meshes placed each frame where the core says, each
+// dressed in the materials of its power-up.
+import { THREE, mat, mesh, rbox, canvasTex, glowSprite } from './kit.js';
+
+const FLOATS = 5;  // per crate in the core's view: x, drawn y, z, power-up index, yaw
+
+// The power-up's icon on a dark square.
+function faceTex(icon) {
+  return canvasTex(128, 128, (g, w, h) => {
+    g.fillStyle = '#2b2440';
+    g.fillRect(0, 0, w, h);
+    g.font = '82px "Segoe UI Emoji", "Apple Color Emoji", sans-serif';
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.fillText(icon, w / 2, h / 2 + 6);
+  });
+}
+
+export class CratesView {
+  // pus: the core's power-up table ({icon, c} in PU order); most: how many crates can exist at once.
+  constructor(scene, pus, most) {
+    this.mats = pus.map((p) => {
+      const face = faceTex(p.icon);
+      return {
+        box: mat({ color: p.c, spec: 0.6, emissive: p.c, emissiveIntensity: 0.25 }),
+        face: mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.4 }),
+        glow: p.c,
+      };
+    });
+    const panel = new THREE.PlaneGeometry(0.95, 0.95);
+    this.pool = Array.from({ length: most }, () => {
+      const g = new THREE.Group();
+      g.box = rbox(1.2, 1.2, 1.2, 0.2, this.mats[0].box);
+      g.faces = [0, 1, 2, 3].map((side) => {
+        const f = mesh(panel, this.mats[0].face, { cast: false });
+        f.rotation.y = side * Math.PI / 2;
+        f.position.set(0.61 * Math.sin(f.rotation.y), 0, 0.61 * Math.cos(f.rotation.y));
+        return f;
+      });
+      g.glow = glowSprite(this.mats[0].glow, 3.6, 0.45);
+      g.add(g.box, ...g.faces, g.glow);
+      g.kind = 0;
+      g.visible = false;
+      g.name = 'crate';
+      scene.add(g);
+      return g;
+    });
+  }
+
+  // list: the core's crates (FLOATS each), count of them in use; the rest of the pool hides.
+  update(list, count) {
+    this.pool.forEach((g, i) => {
+      g.visible = i < count;
+      if (!g.visible) return;
+      const at = FLOATS * i, kind = list[at + 3];
+      if (kind !== g.kind) this.dress(g, kind);
+      g.position.set(list[at], list[at + 1], list[at + 2]);
+      g.rotation.y = list[at + 4];
+    });
+  }
+
+  dress(g, kind) {
+    const m = this.mats[kind];
+    g.kind = kind;
+    g.box.material = m.box;
+    for (const f of g.faces) f.material = m.face;
+    g.glow.material.color.set(m.glow);
+  }
+}

@@ -1,0 +1,111 @@
+// The player's devices in a real browser: keys, the mouse, BOOST, the wheel, touch and pinch fill the
+// input record and reach the core. Nothing here paints a frame: the page's frame loop is held.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serve, launch, SHOTS } from './lib/browser.mjs';
+import { mkdirSync } from 'node:fs';
+
+let server, browser, page;
+before(async () => {
+  mkdirSync(SHOTS, { recursive: true });
+  server = await serve();
+  browser = await launch();
+  page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => (window.game && window.game.state !== 'loading' ? 0 : raf(cb));
+  });
+  await page.goto(`${server.url}?test`, { waitUntil: 'domcontentloaded', timeout: 120000 });
+  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 120000 });
+  await page.evaluate(() => __VN.start({ seed: 1 }));
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const read = () => page.evaluate(() => {
+  const i = __readInput();
+  return { turn: i.turn, sprint: i.sprint, mode: i.mode, mouse: i.mouse };
+});
+
+// Synthetic pointer events on an element; their pointer ids are unknown to the browser, so every
+// pointer capture is refused, as a browser may.
+const pointer = (selector, type, init) => page.evaluate(([selector, type, init]) => {
+  document.querySelector(selector).dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, ...init }));
+}, [selector, type, init]);
+
+test('keys: held bindings steer and boost; both sides cancel; losing focus forgets them', async () => {
+  await page.keyboard.down('KeyD');
+  assert.equal((await read()).turn, -1);
+  await page.keyboard.down('ArrowLeft');
+  assert.equal((await read()).turn, 0);
+  await page.keyboard.up('KeyD');
+  await page.keyboard.down('Space');
+  assert.deepEqual([(await read()).turn, (await read()).sprint], [1, true]);
+  await page.evaluate(() => dispatchEvent(new Event('blur')));
+  assert.deepEqual([(await read()).turn, (await read()).sprint], [0, false]);
+  await page.keyboard.up('ArrowLeft');
+  await page.keyboard.up('Space');
+});
+
+test('mouse: a move over the canvas takes the steering; a key takes it back; a tiny move does not', async () => {
+  await page.mouse.move(960, 360);
+  let i = await read();
+  assert.equal(i.mode, 'mouse');
+  assert.ok(Math.abs(i.mouse.x - 0.5) < 0.01 && Math.abs(i.mouse.y) < 0.01, JSON.stringify(i.mouse));
+  await page.keyboard.press('KeyA');
+  assert.equal((await read()).mode, 'keys');
+  await page.mouse.move(961, 360);  // 0.0016 of the canvas
+  assert.equal((await read()).mode, 'keys');
+  await page.mouse.move(1000, 360);
+  assert.equal((await read()).mode, 'mouse');
+  await page.mouse.down({ button: 'right' });
+  assert.equal((await read()).sprint, true);
+  await page.mouse.up({ button: 'right' });
+  assert.equal((await read()).sprint, false);
+});
+
+test('BOOST boosts while held, also when the browser refuses the pointer capture', async () => {
+  await pointer('#boost', 'pointerdown', { pointerId: 7, pointerType: 'mouse' });
+  assert.equal((await read()).sprint, true);
+  assert.equal(await page.$eval('#boost', (b) => b.classList.contains('on')), true);
+  await pointer('#boost', 'pointerup', { pointerId: 7, pointerType: 'mouse' });
+  assert.equal((await read()).sprint, false);
+  assert.equal(await page.$eval('#boost', (b) => b.classList.contains('on')), false);
+});
+
+test('zoom: wheel, keys and buttons scale it within its limits, stored to three decimals', async () => {
+  const zoom = () => page.evaluate(() => __VN.zoom());
+  await page.evaluate(() => __VN.zoom(1));
+  await page.mouse.move(640, 360);
+  await page.mouse.wheel(0, 100);
+  assert.ok(Math.abs((await zoom()) - 1.0015 ** 100) < 1e-9);
+  await page.click('#z-in');
+  assert.ok(Math.abs((await zoom()) - 1.0015 ** 100 / 1.2) < 1e-9);
+  for (let i = 0; i < 20; i++) await page.keyboard.press('Equal');
+  assert.equal(await zoom(), 0.55);
+  assert.equal(await page.evaluate(() => localStorage.getItem('vn3d.zoom')), '0.55');
+  await page.evaluate(() => __VN.zoom(1));
+});
+
+test('touch: one finger turns toward its half, a third stops it; two fingers apart zoom in', async () => {
+  const touch = (type, id, x, y) => pointer('#gl', type, { pointerId: id, pointerType: 'touch', clientX: x, clientY: y });
+  await touch('pointerdown', 1, 1000, 400);
+  assert.deepEqual([(await read()).mode, (await read()).turn], ['touch', -1]);
+  await touch('pointerdown', 2, 300, 400);
+  await touch('pointerdown', 3, 600, 400);
+  assert.equal((await read()).turn, 0);
+  await touch('pointerup', 3, 600, 400);
+  const before = await page.evaluate(() => __VN.zoom());
+  await touch('pointermove', 1, 1010, 400);  // sets the pinch's reference distance
+  await touch('pointermove', 1, 1200, 400);  // fingers spread: closer
+  const after = await page.evaluate(() => __VN.zoom());
+  assert.ok(Math.abs(after - before * (710 / 900)) < 1e-9, `${before} -> ${after}`);
+  await touch('pointerup', 1, 1200, 400);
+  await touch('pointerup', 2, 300, 400);
+  assert.equal((await read()).turn, 0);
+  assert.deepEqual(page.errors, []);
+});
