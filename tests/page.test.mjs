@@ -111,10 +111,12 @@ test('a scripted run reaches the game-over card and updates the statistics', asy
   assert.equal(await text(page, 'o-sub'), '🐍 BIT YOURSELF!');
   const rows = await page.$$eval('#o-rows .row', (rs) => rs.map((r) => r.textContent));
   assert.equal(rows.length, 8);
-  assert.match(rows[1], /🐍 Longest40 🏆/);
+  // 40 segments, and whatever the head swallowed of its own burst in the step it died
+  assert.ok(snap.len >= 40);
+  assert.equal(rows[1], `🐍 Longest${snap.len} 🏆`);
   const stats = JSON.parse(await stored(page, 'stats'));
   assert.equal(stats.games, 1);
-  assert.equal(stats.longest, 40);
+  assert.equal(stats.longest, snap.len);
   await page.keyboard.press('KeyR');
   assert.equal(await page.evaluate(() => game.state), 'play');
   await page.close();

@@ -20,7 +20,8 @@ int usage() {
                "       vorna rng --seed S --count N\n"
                "       vorna digests\n"
                "       vorna world [--seed S] [--probe X,Z [X,Z ...]]\n"
-               "       vorna map [--seed S] --out FILE.png\n";
+               "       vorna map [--seed S] --out FILE.png\n"
+               "       vorna run [--seed TEXT] --run N --seconds S [--dt 1/60]\n";
   return 2;
 }
 
@@ -75,5 +76,6 @@ int main(int argc, char** argv) {
   if (cmd == "digests") return digests(args);
   if (cmd == "world") return worldCommand(args);
   if (cmd == "map") return mapCommand(args);
+  if (cmd == "run") return runCommand(args);
   return usage();
 }

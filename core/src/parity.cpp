@@ -6,6 +6,7 @@
 #include "vz/rng.h"
 #include "vz/rules.h"
 #include "vz/sim.h"
+#include "scripted_session.h"
 #include "vz/villains.h"
 #include "vz/world.h"
 
@@ -92,6 +93,12 @@ std::string scriptedRun() {
   return d.hex();
 }
 
+std::string scriptedSession() {
+  auto world = std::make_shared<World>("genesis");
+  world->build();
+  return playScriptedSession(world)->digest();
+}
+
 // The regulators round a snake that wanders the genesis valley, mining now and then, every
 // villain draw from the run stream.
 std::string regulators() {
@@ -143,6 +150,7 @@ std::vector<std::pair<std::string, std::string>> parityDigests() {
       {"noise", noise()},
       {"transcendentals", transcendentals()},
       {"scripted run", scriptedRun()},
+      {"scripted session", scriptedSession()},
       {"regulators", regulators()},
       {"world:genesis", worldDigest("genesis")},
       {"world:", worldDigest("")},

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "vz/digest.h"
 #include "vz/fmath.h"
 
 namespace vz {
@@ -18,8 +19,7 @@ namespace {
 constexpr double kMaxFrame = 0.05;   // a stall slows the game instead of making it jump
 constexpr double kSlowFps = 48;      // a one-second window under this counts as slow
 constexpr int kSlowWindows = 3;      // consecutive slow windows before stepping down
-constexpr double kSubstep = 0.22;    // longest movement substep, metres
-constexpr double kDyingTime = 1.6, kDyingTimeScripted = 0.05;
+constexpr double kSensMin = 0.5, kSensMax = 1.8;
 constexpr double kZoomMin = 0.55, kZoomMax = 2.4;  // closest and farthest camera zoom
 constexpr double kZoomKey = 1.15;                   // one press of a zoom key
 
@@ -100,6 +100,7 @@ Session::Session(PageOptions options, const StoredValues& stored)
 
 void Session::useWorld(std::shared_ptr<World> world) {
   world_ = std::move(world);
+  coins = CoinField(world_.get());
   frameData.fades.resize(2 * world_->occluders.size());
   rig.emplace(*world_, storedView_);
   rig->zoom = zoom;
@@ -157,19 +158,33 @@ void Session::banner(const std::string& text, int ms, const std::string& color) 
   emit({{"kind", "banner"}, {"text", text}, {"ms", ms}, {"color", color}});
 }
 
-void Session::sound(const std::string& name) {
-  emit({{"kind", "sound"}, {"name", name}, {"args", json::array()}, {"t", t}, {"combo", score.combo}});
+void Session::sound(const std::string& name, json args) {
+  emit({{"kind", "sound"}, {"name", name}, {"args", std::move(args)}, {"t", t}, {"combo", score.combo}});
+}
+
+void Session::toast(const std::string& text, double x, double y, double z, std::string_view color) {
+  emit({{"kind", "toast"}, {"text", text}, {"x", x}, {"y", y}, {"z", z}, {"color", color}});
+}
+
+void Session::kick(double strength) {
+  if (rig) rig->kick(strength);
 }
 
 std::vector<Event> Session::takeEvents() { return std::exchange(events_, {}); }
 
-double Session::ground(double x, double z, double prevY) const {
-  return world_ ? world_->surface(x, z, prevY).y : 0;
+Surface Session::surface(double x, double z, double prevY) const {
+  return world_ ? world_->surface(x, z, prevY) : Surface{0, SurfaceKind::Ground, -1};
 }
+
+std::optional<Hit> Session::solid(double x, double z, double r, double y) const {
+  return world_ ? world_->solid(x, z, r, y) : std::nullopt;
+}
+
+bool Session::open(double x, double z) const { return !world_ || world_->open(x, z, 2); }
 
 void Session::booted() {
   menu();
-  sim = ZivorSim({.x = 0, .z = 40, .y = ground(0, 40, std::numeric_limits<double>::infinity()),
+  sim = ZivorSim({.x = 0, .z = 40, .y = surface(0, 40, std::numeric_limits<double>::infinity()).y,
                   .heading = std::numbers::pi});
 }
 
@@ -186,10 +201,11 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   if (state == State::Loading) return;
   bool music = choices.music && !options_.test;
   emit({{"kind", "audio"}, {"sound", choices.sound}, {"music", music}});
-  profile.sens = choices.sens;
+  // The slider's range; a value it could not hold is brought into it.
+  profile.sens = std::isnan(choices.sens) ? 1 : std::clamp(choices.sens, kSensMin, kSensMax);
   profile.music = choices.music;
   profile.sound = choices.sound;
-  store("sens", num(choices.sens));
+  store("sens", num(profile.sens));
   store("music", choices.music);
   store("sound", choices.sound);
   if (choices.gfx != profile.gfx && (choices.gfx == "auto" || isLevel(choices.gfx))) {
@@ -199,21 +215,31 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
     emit({{"kind", "gfx"}, {"level", level}});
   }
 
-  double runSeed = opts.seed.value_or(std::floor(epochMs));
+  double runSeed = opts.seed && std::isfinite(*opts.seed) ? *opts.seed : std::floor(epochMs);
   rnd = Rng(hashStr(std::string_view("run:" + options_.seed + ":" + decimal(runSeed))));
+  villains = Villains(world_.get());
 
-  double x = opts.x.value_or(0), z = opts.z.value_or(78);
-  sim = ZivorSim({.x = x, .z = z, .y = ground(x, z, std::numeric_limits<double>::infinity()), .heading = opts.heading.value_or(std::numbers::pi),
-                  .len = opts.len.value_or(TUNE.startLen)});
+  auto finite = [](std::optional<double> v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; };
+  double x = std::clamp(finite(opts.x, 0), -EDGE, EDGE), z = std::clamp(finite(opts.z, 78), -EDGE, EDGE);
+  int len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap);
+  sim = ZivorSim({.x = x,
+                  .z = z,
+                  .y = surface(x, z, std::numeric_limits<double>::infinity()).y,
+                  .heading = wrapAngle(finite(opts.heading, std::numbers::pi)),
+                  .len = len});
   score = Score();
   active.fill(0);
-  burn = deadT = 0;
-  cuts = maxLen = 0;
+  burn = deadT = laserT = bullT = eatFx = 0;
+  cuts = maxLen = laserKills = 0;
   cause.reset();
   runAchs.clear();
-  t = 0;
+  loopFx.reset();
+  laserTargets.clear();
+  crates.clear();
+  coins.reset();
   if (rig) rig->first = true;
   setState(State::Play);
+  t = 0;
   emit({{"kind", "hint"}});
   sound("start");
   banner("MINE THE COINS!", 1400);
@@ -239,67 +265,6 @@ void Session::earn(const std::string& id) {
   if (const Achievement* a = findAchievement(id)) {
     banner(std::string(a->icon) + " " + std::string(a->name) + "!", 1800, "#ffd700");
     sound("achievement");
-  }
-}
-
-void Session::die(const std::string& msg) {
-  if (state != State::Play) return;
-  setState(State::Dying);
-  deadT = options_.test ? kDyingTimeScripted : kDyingTime;
-  cause = msg;
-  sound("death");
-  banner("LIQUIDATED", 1500, "#ff5468");
-}
-
-void Session::step(double dt) {
-  if (state != State::Play && state != State::Dying) return;
-  t += dt;
-  for (double& left : active) left = std::max(0.0, left - dt);
-  int combo = score.combo;
-  score.tick(dt);
-  if (score.combo != combo) emit({{"kind", "combo"}, {"combo", score.combo}});
-  if (state == State::Dying) {
-    deadT -= dt;
-    if (deadT <= 0) over();
-    return;
-  }
-  moveStandIn(dt);
-  if (t >= 60) earn("survive60");
-  if (score.score >= 500) earn("score500");
-  if (score.score >= 1000) earn("score1000");
-}
-
-// Temporary stand-in for the run step until the actors exist: keys steer, the head crawls over the
-// surface (no walls, no wrap), and a bite cuts (or, in classic mode, ends the run).
-void Session::moveStandIn(double dt) {
-  double rate = TUNE.turnRate * profile.sens;
-  sim.heading = wrapAngle(sim.heading + input.turn * rate * dt);
-  bool sprinting = input.sprint && sim.len > TUNE.minLen;
-  double speed = TUNE.speed * (sprinting ? TUNE.sprint : 1);
-  if (sprinting) {
-    burn += dt;
-    if (burn >= TUNE.burnEvery) {
-      burn = 0;
-      if (sim.len > TUNE.minLen) sim.shrinkTo(sim.len - 1);
-    }
-  }
-  double dist = speed * dt;
-  int n = std::max(1, static_cast<int>(std::ceil(dist / kSubstep)));
-  for (int i = 0; i < n && state == State::Play; ++i) {
-    double x = sim.x + fm::sin(sim.heading) * dist / n, z = sim.z + fm::cos(sim.heading) * dist / n;
-    sim.advance(x, ground(x, z, sim.y), z);
-    auto c = sim.selfContact();
-    if (!c || c->kind != Contact::Bite) continue;
-    Cut res = cutAt(sim.len, c->j, options_.classic);
-    if (res.dead) {
-      die("🐍 BIT YOURSELF!");
-    } else {
-      sim.shrinkTo(res.len);
-      banner("✂️ CUT! \u2212" + std::to_string(res.dropped), 1200, "#ff6e9c");
-      sound("death");
-      cuts += 1;
-    }
-    break;
   }
 }
 
@@ -400,6 +365,44 @@ void Session::meterFrameRate(double dt) {
     slowWindows_ = 0;
     emit({{"kind", "gfx"}, {"level", level}});
   }
+}
+
+}  // namespace vz
+
+namespace vz {
+
+std::string Session::digest() const {
+  Digest d;
+  d.add(stateName(state));
+  d.add(t);
+  d.add(static_cast<uint64_t>(rnd.s));
+  for (const BodyPoint& p : sim.body) {
+    d.add(p.x);
+    d.add(p.y);
+    d.add(p.z);
+    d.add(static_cast<uint64_t>(p.gap));
+  }
+  d.add(sim.heading);
+  d.add(sim.girth);
+  d.add(sim.dist);
+  for (int v : {score.score, score.mined, score.combo, score.bestCombo, score.kills, score.coils, cuts})
+    d.add(static_cast<uint64_t>(v));
+  for (double a : active) d.add(a);
+  d.add(burn);
+  d.add(bullT);
+  for (const Coin& c : coins.coins) {
+    d.add(static_cast<uint64_t>(c.alive));
+    d.add(c.x);
+    d.add(c.y);
+    d.add(c.z);
+  }
+  for (const Crate& c : crates.list) {
+    d.add(c.x);
+    d.add(c.z);
+    d.add(static_cast<uint64_t>(c.k));
+  }
+  d.add(crates.t);
+  return d.hex();
 }
 
 }  // namespace vz

@@ -152,6 +152,10 @@ bool inPoly(double x, double z, const std::vector<std::pair<double, double>>& po
 
 double wrapAngle(double a) {
   constexpr double pi = std::numbers::pi;
+  // An infinite or undefined angle has no direction; a huge one is reduced in one exact step
+  // instead of billions of subtractions.
+  if (!std::isfinite(a)) return 0;
+  if (std::fabs(a) > 64 * pi) a = std::fmod(a, 2 * pi);
   while (a > pi) a -= 2 * pi;
   while (a < -pi) a += 2 * pi;
   return a;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "session_events.h"
+
 using namespace vz;
 using nlohmann::json;
 
@@ -15,23 +17,6 @@ Session booted(StoredValues stored = {}, PageOptions opts = {}) {
   s.booted();
   s.takeEvents();
   return s;
-}
-
-std::vector<Event> ofKind(const std::vector<Event>& events, const std::string& kind) {
-  std::vector<Event> out;
-  for (const auto& e : events)
-    if (e["kind"] == kind) out.push_back(e);
-  return out;
-}
-
-// Straight, then three quarters of a turn, then straight again: the head meets its body side-on.
-// (A constant turn only runs along the body and grazes it.)
-template <class While>
-void driveIntoOwnBody(Session& s, While going) {
-  for (int i = 0; i < 600 && going(); ++i) {
-    s.input.turn = i >= 30 && i < 135 ? 1 : 0;
-    s.step(1.0 / 60);
-  }
 }
 
 }  // namespace
@@ -179,7 +164,7 @@ TEST(Session, ClassicBiteDiesThenGameOverUpdatesStats) {
   PageOptions opts;
   opts.test = true;
   opts.classic = true;
-  Session s = booted({{"stats", R"({"games":2,"totalCoins":5,"bestScore":0,"longest":10,"bestCombo":1,"kills":0,"coils":0,"time":30})"}}, opts);
+  Session s = booted({{"stats", R"({"games":2,"totalCoins":5,"bestScore":5000,"longest":10,"bestCombo":1,"kills":0,"coils":0,"time":30})"}}, opts);
   s.start({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40}, {}, 0);
   driveIntoOwnBody(s, [&] { return s.state == State::Play; });
   ASSERT_EQ(s.state, State::Dying);
@@ -190,12 +175,12 @@ TEST(Session, ClassicBiteDiesThenGameOverUpdatesStats) {
   auto over = ofKind(ev, "over");
   ASSERT_EQ(over.size(), 1u);
   EXPECT_EQ(over[0]["sub"], "🐍 BIT YOURSELF!");
-  EXPECT_EQ(over[0]["newBest"], false);  // 0 equals the stored best
-  EXPECT_EQ(over[0]["rows"][7][1], "0");
+  EXPECT_EQ(over[0]["newBest"], false);
+  EXPECT_EQ(over[0]["rows"][7][1], "5000");
   EXPECT_EQ(over[0]["rows"][1][2], false);  // maxLen is sampled at drawing; none drawn here
   auto stats = json::parse(ofKind(ev, "store").back()["value"].get<std::string>());
   EXPECT_EQ(stats["games"], 3);
-  EXPECT_EQ(stats["longest"], 40);
+  EXPECT_EQ(stats["longest"], s.sim.len);
   EXPECT_NEAR(stats["time"].get<double>(), 30 + s.t, 1e-9);
 }
 

@@ -67,6 +67,11 @@ inline constexpr std::array<PowerUp, 5> PU{{
     {"laser", "👁", "LASER EYES", 12, "#ff2200"},
 }};
 
+// Indices into PU (and the session's power-up timers).
+struct Pu {
+  enum : int { Overclock, Shield, Magnet, Freeze, Laser };
+};
+
 struct Achievement {
   std::string_view id, name, desc, icon;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,10 +13,14 @@
 #include <vector>
 
 #include "vz/camera.h"
+#include "vz/coins.h"
+#include "vz/crates.h"
+#include "vz/input.h"
 #include "vz/frame.h"
 #include "vz/rng.h"
 #include "vz/rules.h"
 #include "vz/sim.h"
+#include "vz/villains.h"
 #include "vz/world.h"
 
 namespace vz {
@@ -33,6 +38,7 @@ struct PageOptions {
   std::string seed = "genesis";  // world seed
   bool test = false;             // scripted mode
   bool classic = false;
+  bool autoMode = false;         // the autopilot steers (the page's `auto` option)
 };
 
 // Raw texts of the stored "vn3d.*" values, by short key; a key is absent when nothing (readable) is stored.
@@ -65,10 +71,16 @@ struct StartOptions {
   std::optional<int> len{};
 };
 
-// The input record.
-struct Input {
-  double turn = 0;  // +1 left, −1 right
-  bool sprint = false;
+// The coil glow for the snake view: the loop's centre and radius, and how close it is to closing (0..1).
+struct LoopFx {
+  double x, y, z, r, k;
+};
+
+// A body point filed in the body's 2 m grid.
+struct BodyCell {
+  int64_t key;
+  int index;
+  auto operator<=>(const BodyCell&) const = default;
 };
 
 // One thing for the page to do, in order: {"kind": ..., ...}.
@@ -84,6 +96,8 @@ class Session {
   // Boot finished: the menu shows over the parked placeholder snake.
   void booted();
   void menu();
+  // Refused while loading. Options out of range are brought in: a length into 1..lenCap, a start
+  // point that is not finite to the default, one past the firewall to the firewall.
   void start(const StartOptions& opts, const MenuChoices& choices, double wallMs);
   void togglePause();
   // The pause card's MENU: the music pause clears, the run is abandoned.
@@ -102,7 +116,14 @@ class Session {
   void musicBox(bool on);
   void setAspect(double aspect);
   void die(const std::string& msg);
+  // One run step; a dt that is not a positive number does nothing.
   void step(double dt);
+  // In auto mode the autopilot fills the input record; otherwise the page has filled it.
+  void readInput();
+  // The body point nearest (x, z) within r + 1.1 R, index >= minIdx, within 2.5 m of y when given; -1 if none.
+  int bodyHit(double x, double z, double r, std::optional<double> y = std::nullopt, int minIdx = 0) const;
+  // A digest of the run's state, for replays and the parity check.
+  std::string digest() const;
   // One display refresh: clamps the frame time, steps (unless scripted), draws, meters the frame rate.
   void frame(double elapsed, double wallMs);
   // The per-frame drawing state: camera, longest length.
@@ -127,6 +148,15 @@ class Session {
   std::optional<std::string> cause;
   std::vector<std::string> runAchs;
   int cuts = 0, maxLen = 0;
+  double laserT = 0, bullT = 0;
+  int laserKills = 0;
+  double eatFx = 0;                   // the eating pulse, 1 on each coin
+  std::optional<LoopFx> loopFx;       // rewritten every step
+  std::vector<Point3> laserTargets;   // empty: no beams
+  std::vector<BodyCell> bodyGrid;     // sorted by cell, then index; rebuilt every step
+  Villains villains{nullptr};
+  CoinField coins;
+  Crates crates;
 
   std::optional<CameraRig> rig;
   // Camera pose for this frame.
@@ -141,11 +171,40 @@ class Session {
   void store(const std::string& key, const nlohmann::json& value);
   void storeText(const std::string& key, const std::string& text);
   void banner(const std::string& text, int ms, const std::string& color = "#ffe36b");
-  void sound(const std::string& name);
+  void sound(const std::string& name, nlohmann::json args = nlohmann::json::array());
+  void toast(const std::string& text, double x, double y, double z, std::string_view color);
+  void kick(double strength);
   void over();
   void meterFrameRate(double dt);
-  void moveStandIn(double dt);
-  double ground(double x, double z, double prevY) const;
+
+  // The run step's passes.
+  void tickPowerUps(double dt);
+  void steer(double dt);
+  void turnToward(double want, double most);
+  void burnLength(double dt, bool sprinting);
+  void move(double dist, double dt);
+  void slide(double& px, double& pz, double stepLen);
+  void pushFromPrinters(double& px, double& pz);
+  void turnFromWall();
+  void stepVillains(double dt, double speed);
+  bool selfCheck();
+  void coilCheck();
+  void liquidate(const std::vector<int>& inside);
+  bool anyCatchable() const;
+  void villainsInside(const std::vector<std::pair<double, double>>& poly);
+  void hashBody();
+
+  // The run's events.
+  void eat(int coin);
+  void spawnGold();
+  void powerUp(int k);
+  void puEnded(int k);
+  bool on(int k) const { return active[k] > 0; }
+
+  // The world's queries, or flat open ground before the valley exists.
+  Surface surface(double x, double z, double prevY) const;
+  std::optional<Hit> solid(double x, double z, double r, double y) const;
+  bool open(double x, double z) const;
   void pack();
   // The snake's drawn body and its power-up looks; `looksT`: the page's clock in seconds.
   void packSnake(double looksT);
@@ -155,6 +214,8 @@ class Session {
   std::shared_ptr<World> world_;
   std::string storedView_;
   std::vector<Event> events_;
+  std::vector<int> inside_, near_;  // reused by the step
+  std::vector<BodyPoint> burst_;
   double fpsTime_ = 0;
   int fpsFrames_ = 0, slowWindows_ = 0;
   std::optional<Event> lastHud_;  // the HUD texts last handed over

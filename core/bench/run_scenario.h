@@ -1,0 +1,39 @@
+// The heaviest ordinary run step: the snake at the length cap (181 body points, girth 1.7) on the
+// genesis valley, every home coin alive, weaving by keys or steered by the autopilot. Shared by the
+// native and wasm benchmarks.
+#pragma once
+
+#include <cmath>
+#include <memory>
+
+#include "vz/rules.h"
+#include "vz/session.h"
+
+namespace bench {
+
+inline std::shared_ptr<vz::World> genesis() {
+  auto w = std::make_shared<vz::World>("genesis");
+  w->build();
+  return w;
+}
+
+inline std::unique_ptr<vz::Session> capSession(std::shared_ptr<vz::World> world, bool autopilot = false) {
+  vz::PageOptions page;
+  page.autoMode = autopilot;
+  auto s = std::make_unique<vz::Session>(page, vz::StoredValues{});
+  s->useWorld(std::move(world));
+  s->booted();
+  s->start({.seed = 1, .x = 60, .z = 200, .heading = 0, .len = vz::TUNE.lenCap}, {}, 0);
+  s->sim.girth = vz::TUNE.girthMax;
+  return s;
+}
+
+// One step, the body kept at the cap (a bite or a burn would shorten it) and the events dropped.
+inline void capStep(vz::Session& s) {
+  s.input.turn = s.t - 4 * std::floor(s.t / 4) < 1 ? 1 : 0;  // a left turn one second in four
+  s.step(1.0 / 60);
+  if (s.sim.len < vz::TUNE.lenCap) s.sim.grow(vz::TUNE.lenCap - s.sim.len);
+  s.takeEvents();
+}
+
+}  // namespace bench

@@ -1,0 +1,30 @@
+// The run step at the length cap with the full coin field, and the coins' per-frame instance data.
+#include <benchmark/benchmark.h>
+
+#include "run_scenario.h"
+
+namespace {
+
+// Argument 1: the autopilot steers (its coin search is part of the step then).
+void RunStepAtCap(benchmark::State& state) {
+  auto s = bench::capSession(bench::genesis(), state.range(0) == 1);
+  for (int i = 0; i < 120; ++i) bench::capStep(*s);  // under way, body laid out
+  for (auto _ : state) bench::capStep(*s);
+  state.counters["body"] = static_cast<double>(s->sim.body.size());
+  state.counters["coins"] = static_cast<double>(s->coins.coins.size());
+}
+BENCHMARK(RunStepAtCap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void CoinRender(benchmark::State& state) {
+  auto s = bench::capSession(bench::genesis());
+  int drawn = 0;
+  for (auto _ : state) {
+    s->coins.render(0, 40);  // from above the plaza, where the coins are thickest
+    benchmark::DoNotOptimize(s->coins.matrices.data());
+  }
+  for (int n : s->coins.counts) drawn += n;
+  state.counters["drawn"] = drawn;
+}
+BENCHMARK(CoinRender)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

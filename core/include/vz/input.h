@@ -1,0 +1,33 @@
+// The input record the page fills each frame, and the autopilot that fills it in auto mode.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "vz/coins.h"
+#include "vz/sim.h"
+#include "vz/villains.h"
+
+namespace vz {
+
+enum class SteerMode { Keys, Mouse, Touch };
+
+struct Input {
+  double turn = 0;  // +1 left, −1 right, 0 straight on
+  bool sprint = false;
+  SteerMode mode = SteerMode::Keys;
+  std::optional<std::array<double, 2>> mouse{};  // the pointer over the canvas, −1..+1 (left/top to right/bottom)
+
+  // From the page, which may hand anything: a turn that is not a number is 0, any other is clamped
+  // to [−1, 1]; a pointer with a coordinate that is not finite is none, any other is clamped to [−1, 1].
+  void set(double turn, bool sprint, SteerMode mode, double mouseX, double mouseY);
+};
+
+// One step of auto mode: steers toward the cheapest coin in reach, home from the edges, weaving
+// otherwise, and away from villains and its own body close ahead. `scratch` is reused storage.
+void autopilot(Input& in, const ZivorSim& sim, const CoinField& coins, std::span<const Villain> villains, double t,
+               std::vector<int>& scratch);
+
+}  // namespace vz

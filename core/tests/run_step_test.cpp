@@ -1,0 +1,391 @@
+// The run step and its events, on flat open ground unless a test needs the valley.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "vz/fmath.h"
+#include "scripted_session.h"
+#include "session_events.h"
+#include "vz/session.h"
+
+using namespace vz;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double pi = std::numbers::pi;
+
+Session playing(StartOptions opts, PageOptions page = {}) {
+  Session s(page, {});
+  s.booted();
+  s.start(opts, {}, 0);
+  s.takeEvents();
+  return s;
+}
+
+void run(Session& s, double seconds) {
+  for (int i = 0; i < std::lround(seconds / kDt); ++i) s.step(kDt);
+}
+
+const std::shared_ptr<World>& valley() {
+  static std::shared_ptr<World> w = [] {
+    auto made = std::make_shared<World>("genesis");
+    made->build();
+    return made;
+  }();
+  return w;
+}
+
+}  // namespace
+
+TEST(RunStep, TurnRateByKeysAndMouse) {
+  struct Case { double sens; SteerMode mode; double mouseX, mouseY; double turn; double rate; };
+  Case cases[] = {
+      {1, SteerMode::Keys, kNaN, kNaN, 1, 2.7},
+      {1.8, SteerMode::Keys, kNaN, kNaN, -1, -4.86},
+      {1, SteerMode::Mouse, -1, 0, 0, 2.7},       // pointer far left: full rate toward it
+      {1.8, SteerMode::Mouse, 1, 0, 0, -4.86},
+      {1, SteerMode::Mouse, 0.05, 0.05, 1, 2.7},  // inside the dead zone the keys steer
+      {1, SteerMode::Touch, -1, 0, 0, 0},         // touch mode never follows the pointer
+  };
+  for (const Case& c : cases) {
+    Session s(PageOptions{}, {});
+    s.booted();
+    s.start({.seed = 1, .x = 0, .z = 0, .heading = 0}, {.sens = c.sens}, 0);
+    s.input.set(c.turn, false, c.mode, c.mouseX, c.mouseY);
+    s.step(kDt);
+    EXPECT_NEAR(s.sim.heading, c.rate * kDt, 1e-12) << c.sens << " " << static_cast<int>(c.mode);
+  }
+}
+
+TEST(RunStep, SpeedAndBurning) {
+  struct Case { int len; bool sprint; bool overclock; double speed; int lenAfter; };
+  Case cases[] = {
+      {8, false, false, 8.5, 8},
+      {5, true, false, 8.5, 5},            // too short to sprint: no speed, no burn
+      {5, false, true, 8.5 * 1.6, 5},      // Overclock speeds up but burns nothing at 5
+      {9, true, false, 8.5 * 1.55, 5},     // four burns in 2.5 s, then the floor
+      {30, true, true, 8.5 * 1.55 * 1.6, 26},
+  };
+  for (const Case& c : cases) {
+    Session s = playing({.seed = 1, .x = 0, .z = -100, .heading = 0, .len = c.len});
+    s.input.sprint = c.sprint;
+    if (c.overclock) s.active[Pu::Overclock] = 100;
+    double d = s.sim.dist;
+    s.step(kDt);
+    EXPECT_NEAR(s.sim.dist - d, c.speed * kDt, 1e-9) << c.len;
+    run(s, 2.5 - kDt);
+    EXPECT_EQ(s.sim.len, c.lenAfter) << c.len;
+  }
+}
+
+TEST(RunStep, FirewallWrapKeepsTheBodyAndBreaksIt) {
+  Session s = playing({.seed = 1, .x = 287.9, .z = 10, .heading = pi / 2, .len = 20});
+  s.step(kDt);
+  EXPECT_NEAR(s.sim.x, 287.9 + 8.5 * kDt - 576, 1e-9);
+  auto banners = ofKind(s.takeEvents(), "banner");
+  ASSERT_EQ(banners.size(), 1u);
+  EXPECT_EQ(banners[0]["text"], "FIREWALL WRAP!");
+  run(s, 0.5);
+  EXPECT_EQ(s.sim.body.size(), 21u);
+  int gaps = 0;
+  for (const auto& p : s.sim.body) gaps += p.gap;
+  EXPECT_EQ(gaps, 1);
+}
+
+TEST(RunStep, BiteCutsSpillsAndCounts) {
+  Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40});
+  driveIntoOwnBody(s, [&] { return s.cuts == 0; });
+  ASSERT_EQ(s.cuts, 1);
+  auto ev = s.takeEvents();
+  std::string text;
+  for (const auto& e : ofKind(ev, "banner"))
+    if (e["text"].get<std::string>().starts_with("✂️ CUT! ")) text = e["text"];
+  ASSERT_FALSE(text.empty());
+  int dropped = std::stoi(text.substr(text.find("\u2212") + 3));
+  EXPECT_EQ(s.sim.len + dropped - s.score.mined, 40);  // the head may eat its spill at once
+  EXPECT_EQ(static_cast<int>(s.coins.coins.size()), dropped - 1);  // the bitten point itself gives no coin
+  EXPECT_EQ(s.state, State::Play);
+}
+
+TEST(RunStep, OverclockBulldozesAndShieldSwerves) {
+  Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40});
+  s.active[Pu::Overclock] = 100;
+  driveIntoOwnBody(s, [&] { return s.t < 3; });
+  EXPECT_EQ(s.cuts, 0);
+  EXPECT_EQ(s.sim.len, 40 - 5);  // only burnt, one segment every 0.6 s
+
+  Session h = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40});
+  h.active[Pu::Shield] = 12;
+  double before = 0, last = 0;
+  driveIntoOwnBody(h, [&] {
+    before = last;
+    last = h.sim.heading;
+    return h.active[Pu::Shield] > 0;
+  });
+  EXPECT_EQ(h.sim.len, 40);
+  EXPECT_EQ(h.cuts, 0);
+  auto ev = h.takeEvents();
+  EXPECT_EQ(ofKind(ev, "banner").back()["text"], "🛡️ SHIELD!");
+  // The step's last heading change was the swerve, up to one substep's slide.
+  EXPECT_NEAR(wrapAngle(h.sim.heading - before), 0.35 * pi, 0.2);
+}
+
+TEST(RunStep, BadInputNeverHangsOrCorrupts) {
+  EXPECT_EQ(wrapAngle(kInf), 0);
+  EXPECT_EQ(wrapAngle(-kInf), 0);
+  EXPECT_EQ(wrapAngle(kNaN), 0);
+  for (double a : {1e18, -1e18, 1e300, 201.5}) {
+    EXPECT_LE(std::fabs(wrapAngle(a)), pi) << a;
+  }
+  EXPECT_DOUBLE_EQ(wrapAngle(3 * pi / 2), -pi / 2);
+
+  struct Case { double turn, mx, my; double wantTurn; bool mouse; };
+  Case cases[] = {
+      {kInf, 0.5, 0.5, 1, true},
+      {-1e18, kInf, 0, -1, false},
+      {kNaN, kNaN, 0.2, 0, false},
+      {0.4, 7, -7, 0.4, true},
+  };
+  for (const Case& c : cases) {
+    Input in;
+    in.set(c.turn, true, SteerMode::Mouse, c.mx, c.my);
+    EXPECT_EQ(in.turn, c.wantTurn);
+    EXPECT_EQ(in.mouse.has_value(), c.mouse);
+    if (in.mouse) EXPECT_LE(std::fabs((*in.mouse)[0]), 1);
+  }
+
+  Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0});
+  s.input.turn = kInf;  // written past the setter: the step must survive it anyway
+  s.step(kDt);
+  EXPECT_TRUE(std::isfinite(s.sim.heading));
+  s.input.turn = 0;
+  double t = s.t, z = s.sim.z;
+  for (double dt : {0.0, -1.0, kNaN, kInf}) s.step(dt);
+  s.frame(kNaN, 0);
+  EXPECT_EQ(s.t, t);
+  EXPECT_EQ(s.sim.z, z);
+
+  struct Start { StartOptions opts; double x, z, heading; int len; };
+  Start starts[] = {
+      {{.seed = 1, .len = 1000000}, 0, 78, pi, TUNE.lenCap},
+      {{.seed = 1, .x = kNaN, .z = kInf, .heading = kInf, .len = -4}, 0, 78, pi, 1},
+      {{.seed = 1, .x = 1e18, .z = -1e18, .heading = 1e18}, EDGE, -EDGE, wrapAngle(1e18), TUNE.startLen},
+  };
+  for (const Start& c : starts) {
+    s.start(c.opts, {}, 0);
+    EXPECT_EQ(s.sim.x, c.x);
+    EXPECT_EQ(s.sim.z, c.z);
+    EXPECT_EQ(s.sim.heading, c.heading);
+    EXPECT_EQ(s.sim.len, c.len);
+    run(s, 0.2);
+    EXPECT_TRUE(std::isfinite(s.sim.x) && std::isfinite(s.sim.z));
+  }
+}
+
+TEST(RunStep, StateGatesCommands) {
+  Session s(PageOptions{}, {});
+  s.start({.seed = 1}, {}, 0);  // refused while loading
+  EXPECT_EQ(s.state, State::Loading);
+  s.useWorld(valley());
+  s.booted();
+  int view = s.rig->vi;
+  s.cycleView();  // not in the menu
+  EXPECT_EQ(s.rig->vi, view);
+  s.start({.seed = 1}, {}, 0);
+  s.cycleView();
+  EXPECT_EQ(s.rig->vi, (view + 1) % 4);
+  s.togglePause();
+  s.cycleView();  // not while paused
+  EXPECT_EQ(s.rig->vi, (view + 1) % 4);
+}
+
+TEST(RunEvents, TenthCoinHalvesAndPlacesTheGold) {
+  Session s = playing({.seed = 3, .x = 0, .z = 0, .heading = 0});
+  for (int i = 0; i < 10; ++i) s.coins.add(0, 1 + i * 0.5, i % 6);
+  run(s, 1);
+  EXPECT_EQ(s.score.mined, 10);
+  EXPECT_EQ(s.sim.len, TUNE.startLen + 10);
+  ASSERT_GE(s.coins.gold, 0);
+  const Coin& g = s.coins.coins[s.coins.gold];
+  double d = std::hypot(g.x - s.sim.x, g.z - s.sim.z);
+  EXPECT_GT(d, 30);  // 40 to 85 m from where the head was at the 10th coin
+  EXPECT_LT(d, 95);
+  auto ev = s.takeEvents();
+  auto combos = ofKind(ev, "sound");
+  std::vector<int> chimes;
+  for (const auto& e : combos)
+    if (e["name"] == "combo") chimes.push_back(e["args"][0]);
+  EXPECT_EQ(chimes, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 8, 8, 8}));
+  EXPECT_FALSE(ofKind(ev, "toast").empty());
+  EXPECT_EQ(ofKind(ev, "toast")[0]["text"], "+60 BTC x2");
+
+  // Gold grows by 5 and makes no Bull Run draw.
+  s.sim.x = g.x, s.sim.z = g.z + 0.5, s.sim.y = g.y;
+  s.sim.heading = pi;
+  int len = s.sim.len;
+  uint32_t stream = s.rnd.s;
+  s.step(kDt);
+  EXPECT_EQ(s.sim.len, len + GOLD.grow);
+  EXPECT_EQ(s.rnd.s, stream);
+  EXPECT_EQ(s.coins.gold, -1);
+}
+
+TEST(RunEvents, PowerUpsRestartAndShieldCountsOnce) {
+  Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0});
+  s.crates.list.push_back({0, 0, 1, Pu::Shield, 0, 1.3});
+  s.step(kDt);
+  EXPECT_EQ(s.active[Pu::Shield], 12);
+  run(s, 2);
+  s.crates.list.push_back({s.sim.x, 0, s.sim.z + 0.5, Pu::Shield, 0, 1.3});
+  s.step(kDt);
+  EXPECT_EQ(s.active[Pu::Shield], 12);  // restarted, not added
+  s.crates.list.push_back({s.sim.x, 0, s.sim.z + 0.5, Pu::Laser, 0, 1.3});
+  s.laserKills = 5;
+  s.step(kDt);
+  EXPECT_EQ(s.laserKills, 0);
+  s.laserKills = 3;
+  s.takeEvents();
+  run(s, 12.1);
+  EXPECT_EQ(s.active[Pu::Laser], 0);
+  EXPECT_NE(std::find(s.runAchs.begin(), s.runAchs.end(), "triple_kill"), s.runAchs.end());
+}
+
+TEST(RunEvents, DyingSpillsEveryThirdPointAndStopsEating) {
+  PageOptions page;
+  page.test = true;
+  Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 8}, page);
+  s.die("X");
+  EXPECT_EQ(s.state, State::Dying);
+  int drops = 0;
+  for (const Coin& c : s.coins.coins) drops += c.drop > 0;
+  EXPECT_EQ(drops, 3);  // body points 0, 3 and 6
+  s.die("again");       // a second touch while dying does nothing
+  EXPECT_EQ(s.cause, "X");
+  int score = s.score.score;
+  s.step(kDt);
+  EXPECT_EQ(s.score.score, score);  // the coins fly but nothing is eaten
+  EXPECT_EQ(s.state, State::Dying);
+  run(s, 0.1);
+  EXPECT_EQ(s.state, State::Over);
+}
+
+TEST(RunStep, CoilLiquidatesAVisibleVillainInsideTheLoop) {
+  for (bool visible : {true, false}) {
+    Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40});
+    Villain v;
+    v.kind = Kind::Fed;
+    v.x = 8.5 / 2.7;  // the centre of a full-rate left turn
+    v.visible = visible;
+    s.villains.list.push_back(v);
+    s.input.turn = 1;
+    bool glowed = false;
+    for (int i = 0; i < 240 && s.villains.list[0].alive; ++i) {
+      s.step(kDt);
+      glowed = glowed || s.loopFx.has_value();
+    }
+    EXPECT_EQ(!s.villains.list[0].alive, visible);
+    EXPECT_EQ(s.score.coils, visible ? 1 : 0);
+    EXPECT_EQ(glowed, visible);
+    if (!visible) continue;
+    EXPECT_EQ(s.score.score, 160);
+    EXPECT_EQ(s.score.kills, 1);
+    auto ev = s.takeEvents();
+    EXPECT_EQ(ofKind(ev, "toast")[0]["text"], "🌀 LIQUIDATED! +160");
+    int drops = 0;
+    for (const Coin& c : s.coins.coins) drops += c.drop > 0;
+    EXPECT_EQ(drops, 8);
+  }
+}
+
+TEST(RunStep, BodyHitFromTheGrid) {
+  Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 20});
+  s.step(kDt);
+  const auto& b = s.sim.body;
+  struct Case { double x, z, r; std::optional<double> y; int minIdx; int want; };
+  Case cases[] = {
+      {b[10].x + 0.1, b[10].z, 0, std::nullopt, 0, 10},
+      {b[10].x + 0.1, b[10].z, 0, std::nullopt, 11, 11},  // nearest allowed index
+      {b[10].x + 5, b[10].z, 0, std::nullopt, 0, -1},
+      {b[10].x + 5, b[10].z, 4.5, std::nullopt, 0, 10},
+      {b[10].x, b[10].z, 0, 3.0, 0, -1},                  // another level
+      {kNaN, 0, 0, std::nullopt, 0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.bodyHit(c.x, c.z, c.r, c.y, c.minIdx), c.want) << c.x << " " << c.minIdx;
+}
+
+TEST(Autopilot, ChoosesCoinsHomeAndSwerves) {
+  struct Case { std::string what; double hx, hz, heading; std::vector<std::array<double, 3>> coins; double vx, vz; double turn; };
+  Case cases[] = {
+      {"coin ahead on the left", 0, 0, 0, {{3, 0, 10}}, kNaN, 0, 1},
+      {"coin ahead on the right", 0, 0, 0, {{-3, 0, 10}}, kNaN, 0, -1},
+      {"coin dead ahead", 0, 0, 0, {{0, 0, 10}}, kNaN, 0, 0},
+      {"the nearer, straighter coin", 0, 0, 0, {{-20, 0, 20}, {2, 0, 6}}, kNaN, 0, 1},
+      {"a coin on another level is ignored", 0, 0, 0, {{-3, 3, 10}}, kNaN, 0, 1},  // then the weave turns left
+      {"home from the edge", 250, 0, 0, {}, kNaN, 0, -1},
+      {"a villain close ahead wins", 0, 0, 0, {{3, 0, 10}}, 1, 5, -1},
+      {"a villain dead ahead: swerve right", 0, 0, 0, {}, 0, 5, -1},
+  };
+  for (const Case& c : cases) {
+    ZivorSim sim({.x = c.hx, .z = c.hz, .y = 0, .heading = c.heading});
+    CoinField f;
+    for (auto [x, y, z] : c.coins) f.add(c.hx + x, c.hz + z, 0, {.y = y});
+    std::vector<Villain> villains;
+    if (!std::isnan(c.vx)) villains.push_back(Villain{.x = c.vx, .z = c.vz});
+    Input in;
+    in.set(0, true, SteerMode::Mouse, 0.5, 0.5);
+    std::vector<int> scratch;
+    autopilot(in, sim, f, villains, 1.0, scratch);
+    EXPECT_EQ(in.turn, c.turn) << c.what;
+    EXPECT_EQ(in.mode, SteerMode::Keys);
+    EXPECT_FALSE(in.sprint);
+  }
+}
+
+TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
+  Session s(PageOptions{}, {});
+  s.useWorld(valley());
+  s.booted();
+  const Lane& ex = valley()->express();
+  size_t k = 0;
+  while (k < ex.pts.size() && (ex.sink[k] < 1 || valley()->deckAt(ex.pts[k].x, ex.pts[k].z) >= 0)) ++k;
+  ASSERT_LT(k + 1, ex.pts.size());
+  double tx = ex.pts[k + 1].x - ex.pts[k].x, tz = ex.pts[k + 1].z - ex.pts[k].z;
+  double across = fm::atan2(tz, -tx);  // perpendicular to the lane
+  struct Case { double offset; bool turns; };
+  for (Case c : {Case{0, false}, Case{0.6, true}}) {
+    double heading = wrapAngle(across + c.offset);
+    s.start({.seed = 1, .x = ex.pts[k].x, .z = ex.pts[k].z, .heading = heading, .len = 8}, {}, 0);
+    double floor = s.sim.y, maxRise = 0, prevY = s.sim.y;
+    for (int i = 0; i < 120; ++i) {
+      s.step(kDt);
+      maxRise = std::max(maxRise, s.sim.y - prevY);
+      prevY = s.sim.y;
+    }
+    EXPECT_LT(s.sim.y, floor + 1.5);  // still down in the trench
+    EXPECT_LT(maxRise, 1.1);
+    EXPECT_EQ(std::fabs(wrapAngle(s.sim.heading - heading)) > 0.3, c.turns) << c.offset;  // slid along the wall
+  }
+}
+
+TEST(ScriptedSession, CoversWrapSprintCutCratesAndCoins) {
+  auto s = playScriptedSession(valley());
+  auto ev = s->takeEvents();
+  int wraps = 0, cuts = 0, pickups = 0;
+  for (const auto& e : ofKind(ev, "banner")) {
+    std::string text = e["text"];
+    wraps += text == "FIREWALL WRAP!";
+    cuts += text.starts_with("✂️ CUT! ");
+    for (const PowerUp& p : PU) pickups += text == std::string(p.icon) + " " + std::string(p.name) + "!";
+  }
+  EXPECT_GE(wraps, 1);
+  EXPECT_GE(cuts, 1);
+  EXPECT_GE(pickups, 1);
+  EXPECT_GE(s->score.mined, 5);
+  EXPECT_EQ(s->digest(), playScriptedSession(valley())->digest());
+}
