@@ -61,6 +61,9 @@ void Session::pack() {
     }
   h[Slot::fadeCount] = static_cast<float>(fades);
 
+  h[Slot::villainCount] = static_cast<float>(villains.writeLooks(frameData.villains));
+  h[Slot::villainClock] = static_cast<float>(villains.t);
+
   h[Slot::comboBar] = static_cast<float>(score.comboT / TUNE.comboMax);
   for (size_t i = 0; i < PU.size(); ++i) h[Slot::pu0 + i] = static_cast<float>(active[i] / PU[i].dur);
   if (state == State::Play) packHud();
@@ -78,8 +81,16 @@ void Session::packSnake(double looksT) {
   put(Slot::headYaw, tube.headYaw), put(Slot::headPitch, tube.headPitch), put(Slot::headScale, tube.headScale);
   put(Slot::glowR, tube.emissive[0]), put(Slot::glowG, tube.emissive[1]), put(Slot::glowB, tube.emissive[2]);
   put(Slot::shield, active[1] > 0);
-  put(Slot::laserCount, 0);
-  put(Slot::loopR, 0);
+  const size_t beams = std::min(laserTargets.size(), frameData.lasers.size() / 3);
+  for (size_t i = 0; i < beams; ++i) {
+    const Point3& p = laserTargets[i];
+    float* out = &frameData.lasers[3 * i];
+    out[0] = static_cast<float>(p.x), out[1] = static_cast<float>(p.y), out[2] = static_cast<float>(p.z);
+  }
+  put(Slot::laserCount, static_cast<double>(beams));
+  const LoopFx loop = loopFx.value_or(LoopFx{0, 0, 0, 0, 0});
+  put(Slot::loopX, loop.x), put(Slot::loopY, loop.y), put(Slot::loopZ, loop.z);
+  put(Slot::loopR, loop.r), put(Slot::loopK, loop.k);
 }
 
 // The HUD's texts; only those that differ from the last ones handed over go out.

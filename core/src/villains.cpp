@@ -83,7 +83,7 @@ std::vector<std::string_view> villainFieldNames() {
   };
 }
 
-Villains::Villains(const World* world, RigCatalog rigs) : world_(world), rigs_(rigs) {}
+Villains::Villains(const World* world, RigCatalog rigs, int firstId) : world_(world), rigs_(rigs), nextId_(firstId) {}
 
 double Villains::ground(double x, double z, double prevY) const {
   return world_ ? world_->surface(x, z, prevY).y : 0;
@@ -313,10 +313,11 @@ Villains::Steer Villains::sec(Villain& v, int index, double dt, const VillainCon
       }
       return {v.heading, 0};
     case VillainState::Chase: return {bearing(v.x, v.z, ctx.sim.x, ctx.sim.z), info(v.kind).speed};
-    default:
+    case VillainState::Burrow:
       v.y -= 3.2 * dt;
       if (v.t <= 0) remove(v);
       return {v.heading, 0};
+    default: return {v.heading, 0};  // a state not its own: it stands
   }
 }
 
@@ -352,7 +353,7 @@ Villains::Steer Villains::irs(Villain& v, int index, double dt, const VillainCon
         play(v, Clip::Happy);
       }
       return {v.heading, 0};
-    default: {
+    case VillainState::Throw: {
       Flight& f = v.flight;
       f.t += dt;
       double u = std::min(1.0, f.t / f.T);
@@ -370,6 +371,7 @@ Villains::Steer Villains::irs(Villain& v, int index, double dt, const VillainCon
       }
       return {v.heading, 0};
     }
+    default: return {v.heading, 0};  // a state not its own: it stands
   }
 }
 
@@ -395,9 +397,11 @@ Villains::Steer Villains::fed(Villain& v, int index, double dt, const VillainCon
         v.bills = false;
       }
       break;
-    default:
+    case VillainState::Sink:
       v.printerY = v.y - kPrinterSink * (1 - std::max(0.0, v.t));
       if (v.t <= 0) remove(v);
+      break;
+    default: break;  // a state not its own: it stands
   }
   return {v.heading, 0};
 }

@@ -155,7 +155,8 @@ class Villains {
   static constexpr int DRAWN = 32;     // most villains the page draws at once (scripted spawns included)
 
   // Without a world the director spawns nobody and the ground is flat and open.
-  explicit Villains(const World* world, RigCatalog rigs = RigCatalog::complete());
+  // `firstId`: ids go on from the previous run's, so the page never mistakes one villain for another.
+  explicit Villains(const World* world, RigCatalog rigs = RigCatalog::complete(), int firstId = 1);
 
   // Spawning and far removal; once per run step, before `update`.
   void director(double dt, const ZivorSim& sim, int mined, Rng& rnd);
@@ -169,6 +170,7 @@ class Villains {
   void remove(Villain& v);
   std::vector<Printer> printers() const;
   int live() const;
+  int nextId() const { return nextId_; }
   // Clips play on while the run stands still (dying): time for the clips of the live villains only.
   void animate(double dt);
   // The looks of every villain in the scene (alive or squashing), `villainStride` floats apiece, as
