@@ -12,6 +12,7 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsodium-dev nlohmann-json3-dev
   libbrotli-dev libzip-dev libwebp-dev libpng-dev
   minisign openssl sox
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -5,7 +5,9 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import https from 'node:https';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import {
+  chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, mkdirSync,
+} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { ROOT, SHOTS } from './lib/browser.mjs';
@@ -29,14 +31,16 @@ before(async () => {
 after(() => xvfb?.kill());
 
 // Starts a host; `exited` resolves when it ends, with its exit code.
+let hosts = 0;
 function startHost(binary, args, env, dir) {
   // Under a pseudo-terminal, so the page's console lines (written by the web process, which
   // buffers a pipe) arrive as they happen; its output then carries stdout and stderr together.
   const quote = (word) => `'${word.replaceAll("'", "'\\''")}'`;
-  const pidFile = path.join(dir, 'host.pid');
+  const pidFile = path.join(dir, `host-${++hosts}.pid`);
   const command = `echo $$ > ${quote(pidFile)}; exec ${[binary, ...args].map(quote).join(' ')}`;
   const child = spawn('script', ['-qfec', command, '/dev/null'], {
-    env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'), ...env },
+    env: { ...process.env, DISPLAY: display, XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'),
+      XDG_CONFIG_HOME: path.join(dir, 'config'), ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const host = { out: '', child };
@@ -125,19 +129,20 @@ describe('host update flow', () => {
     };
   };
   const scratch = () => path.join(dir, 'tmp');
-  const startE2E = (env = {}) => {
+  // The test build plays Windows unless told otherwise (VORNA_TEST_TARGET: '' is this system).
+  const startE2E = (env = {}, binary = HOST_E2E) => {
     rmSync(scratch(), { recursive: true, force: true });
     mkdirSync(scratch());
-    return startHost(HOST_E2E, [], {
-      VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`,
+    return startHost(binary, [], {
+      VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_TARGET: 'windows',
       VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca, VORNA_TEST_MARKER: marker, TMPDIR: scratch(), ...env,
     }, dir);
   };
 
   // Runs the page's update flow to its end and checks the game is still running afterwards.
-  async function flowKeepsRunning(env) {
+  async function flowKeepsRunning(env, binary) {
     rmSync(marker, { force: true });
-    const host = startE2E(env);
+    const host = startE2E(env, binary);
     try {
       await host.waitFor(/E2E update flow over/);
       await new Promise((ok) => setTimeout(ok, 300));
@@ -160,6 +165,27 @@ describe('host update flow', () => {
     for (const label of ['call without the token', 'call of an unknown method', 'call from a frame'])
       assert.match(out, new RegExp(`E2E ${label}: refused: host calls are only accepted from the game's own page`));
     assert.match(out, /E2E deeply nested call from a frame: refused: a host call must be a JSON object/);
+  });
+
+  test('one game per desktop: a second launch hands over to the running one, a relaunch takes over', async () => {
+    feed(204);
+    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const address = await new Promise((ok) => bus.stdout.once('data', (d) => ok(String(d).trim())));
+    const first = startE2E({ DBUS_SESSION_BUS_ADDRESS: address });
+    let relaunched;
+    try {
+      await first.waitFor(/E2E update flow over/);
+      const second = startE2E({ DBUS_SESSION_BUS_ADDRESS: address });
+      assert.equal((await second.exited).code, 0);
+      assert.match(second.out, /VORNA ZIVOR 3D is already running; its window comes to the front/);
+      relaunched = startHost(HOST_E2E, ['--relaunch'], { DBUS_SESSION_BUS_ADDRESS: address,
+        VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca }, dir);
+      await relaunched.waitFor(/E2E update flow over/);
+    } finally {
+      await first.stop();
+      await relaunched?.stop();
+      bus.kill();
+    }
   });
 
   test('the running version on offer is no update', async () => {
@@ -236,18 +262,134 @@ describe('host update flow', () => {
     assert.doesNotMatch(out, /banner/);
     assert.match(out, /update check failed Error: the update feed has no platform `windows-x86_64-nsis` or `windows-x86_64`/);
   });
+
+  // Linux: the signed artifact is a ZIP of the installed folder; entries are [name, text or a
+  // count of zero bytes, mode].
+  const archive = (name, entries) => {
+    const file = path.join(dir, name);
+    run('python3', ['-c', `
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for name, content, mode in json.loads(sys.argv[2]):
+        info = zipfile.ZipInfo(name)
+        info.external_attr = mode << 16
+        info.compress_type = zipfile.ZIP_DEFLATED
+        if isinstance(content, int):
+            with z.open(info, "w", force_zip64=True) as out:
+                for _ in range(content >> 20): out.write(bytes(1 << 20))
+        else:
+            z.writestr(info, content)
+`, file, JSON.stringify(entries)]);
+    run('minisign', ['-S', '-s', path.join(dir, 'update.key'), '-m', file, '-t', 'vorna-zivor-3d 1.0.38']);
+    return { bytes: readFileSync(file), signature: readFileSync(`${file}.minisig`).toString('base64') };
+  };
+  const standIn = [['vorna-host-e2e', '#!/bin/sh\nprintf "%s\\n" "$@" > "$VORNA_TEST_MARKER"\n', 0o100755]];
+  const onLinux = { VORNA_TEST_TARGET: '' };
+  let installs = 0;
+  // A copy of the test build installed in a folder of its own; gives the program's path.
+  const install = (mark) => {
+    const folder = path.join(dir, `linux-${++installs}`, 'game');
+    mkdirSync(folder, { recursive: true });
+    const program = path.join(folder, 'vorna-host-e2e');
+    copyFileSync(HOST_E2E, program);
+    chmodSync(program, 0o755);
+    if (mark) writeFileSync(path.join(folder, 'bundle-type'), `${mark}\n`);
+    return program;
+  };
+  // Every path under the install's parent, with each file's size.
+  const listing = (program) => {
+    const root = path.dirname(path.dirname(program));
+    return readdirSync(root, { recursive: true }).sort().map((name) => {
+      const stat = statSync(path.join(root, name));
+      return stat.isFile() ? `${name} ${stat.size}` : name;
+    });
+  };
+
+  test('Linux: a good archive is swapped in for the installed folder and the game relaunched from it', async () => {
+    const program = install();
+    const good = archive('good.zip', [...standIn, ['share/', '', 0o40755], ['share/new.txt', 'new', 0o100644]]);
+    feed(200, offer('1.0.38', ['linux-x86_64'], good.signature));
+    download(good.bytes);
+    rmSync(marker, { force: true });
+    const host = startE2E(onLinux, program);
+    const { code } = await host.exited;
+    assert.equal(code, 0, host.out);
+    for (let i = 0; i < 50 && !existsSync(marker); i++) await new Promise((ok) => setTimeout(ok, 100));
+    assert.deepEqual(readFileSync(marker, 'utf8').trim().split('\n'), ['--relaunch']);
+    assert.deepEqual(listing(program), ['game', 'game/share', 'game/share/new.txt 3', `game/vorna-host-e2e ${standIn[0][1].length}`]);
+    assert.doesNotMatch(host.out, /update check failed/);
+  });
+
+  test('Linux: a tampered, escaping, oversized or unstartable archive leaves the install as it was, running', async () => {
+    const good = archive('ok.zip', standIn);
+    const tampered = Buffer.from(good.bytes);
+    tampered[40] ^= 1;
+    const cases = [
+      ['tampered', { bytes: tampered, signature: good.signature }, /The signature verification failed/],
+      ['escaping', archive('escape.zip', [...standIn, ['../evil.txt', 'x', 0o100644]]),
+        /entry outside its folder: \.\.\/evil\.txt/],
+      ['oversized', archive('big.zip', [...standIn, ['big.bin', 600 << 20, 0o100644]]), /unpacks to more than 536870912 bytes/],
+      ['unstartable', archive('bad.zip', [['vorna-host-e2e', 'not a program', 0o100755]]),
+        /cannot start \S+vorna-host-e2e \(error 8\): Exec format error/],
+    ];
+    for (const [label, artifact, error] of cases) {
+      const program = install();
+      const before = listing(program);
+      feed(200, offer('1.0.38', ['linux-x86_64'], artifact.signature));
+      download(artifact.bytes);
+      const out = await flowKeepsRunning(onLinux, program);
+      assert.match(out, /E2E banner Updating to 1\.0\.38…/, label);
+      assert.match(out, new RegExp(`update check failed Error: .*${error.source}`), label);
+      assert.deepEqual(listing(program), before, label);
+    }
+  });
+
+  test('Linux: a package-managed install only tells the player that a new version is out', async () => {
+    const program = install('deb');
+    const before = listing(program);
+    const good = archive('managed.zip', standIn);
+    feed(200, offer('1.0.38', ['linux-x86_64'], good.signature));
+    download(good.bytes);
+    const out = await flowKeepsRunning(onLinux, program);
+    assert.match(out, /VORNA ZIVOR 3D 1\.0\.38 is out\. Your system's package manager installs it\./);
+    assert.doesNotMatch(out, /banner|update check failed/);
+    assert.deepEqual(listing(program), before);
+  });
 });
 
-test('the release host shows the packed page and reaches its menu under Xvfb', { timeout: 360000 }, async () => {
+// The release host as a player gets it: packaged by CPack, unpacked into a scratch root, started
+// from there until its menu is drawn.
+test('the Debian package installs a release host that shows the packed page and reaches its menu', { timeout: 600000 }, async () => {
   assert.ok(existsSync(HOST), 'build/native/host/vorna-host is not built (scripts/build.sh builds it)');
   mkdirSync(SHOTS, { recursive: true });
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-smoke-'));
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-deb-'));
   const shot = path.join(SHOTS, 'host-menu.png');
   try {
-    const host = startHost(HOST, ['--smoke', shot], {}, dir);
+    run('cpack', ['-G', 'DEB', '--config', path.join(ROOT, 'build/native/CPackConfig.cmake'), '-B', dir]);
+    const deb = path.join(dir, readdirSync(dir).find((name) => name.endsWith('.deb')));
+    const { version } = JSON.parse(readFileSync(path.join(ROOT, 'package.json'), 'utf8'));
+    const control = run('dpkg-deb', ['-f', deb, 'Version', 'Depends', 'Installed-Size']).toString();
+    assert.match(control, new RegExp(`Version: ${version.replaceAll('.', '\\.')}\n`));
+    for (const library of ['libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libcurl4', 'libsodium23', 'libzip4', 'libbrotli1'])
+      assert.match(control, new RegExp(`Depends:.*\\b${library}\\b`), library);
+
+    const root = path.join(dir, 'root');
+    run('dpkg-deb', ['-x', deb, root]);
+    const share = path.join(root, 'usr/share');
+    run('desktop-file-validate', [path.join(share, 'applications/org.vornazivor.vornazivor3d.desktop')]);
+    run('appstreamcli', ['validate', '--no-net', path.join(share, 'metainfo/org.vornazivor.vornazivor3d.metainfo.xml')]);
+    for (const size of [16, 24, 32, 48, 64, 128, 256])
+      assert.ok(existsSync(path.join(share, `icons/hicolor/${size}x${size}/apps/org.vornazivor.vornazivor3d.png`)), `${size}`);
+    assert.equal(readFileSync(path.join(root, 'usr/lib/vorna-zivor-3d/bundle-type'), 'utf8'), 'deb\n');
+    const program = path.join(root, 'usr/bin/vorna-host');
+    assert.equal(run(program, ['--version']).toString(), `VORNA ZIVOR 3D ${version}\n`);
+
+    const host = startHost(program, ['--smoke', shot], {}, dir);
     const { code } = await host.exited;
+    const installed = Number(run('du', ['-sk', root]).toString().split('\t')[0]);
+    console.log(`package ${(statSync(deb).size / 2 ** 20).toFixed(2)} MiB, installed ${(installed / 1024).toFixed(2)} MiB`);
     console.log(host.out.split('\n').filter((l) => l.startsWith('smoke:')).join('\n'));
-    assert.equal(code, 0, `the host did not reach the menu:\n${host.out}`);
+    assert.equal(code, 0, `the installed host did not reach the menu:\n${host.out}`);
     assert.ok(existsSync(shot));
     assert.doesNotMatch(host.out, /not served/, 'the page asked for a path that is not packed');
   } finally {

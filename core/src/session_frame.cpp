@@ -25,6 +25,7 @@ void Session::emit(Event e) {
 void Session::pack() {
   auto& h = frameData.header;
   h[Slot::state] = static_cast<float>(state);
+  h[Slot::runTime] = static_cast<float>(t);
   h[Slot::camX] = static_cast<float>(camPos[0]);
   h[Slot::camY] = static_cast<float>(camPos[1]);
   h[Slot::camZ] = static_cast<float>(camPos[2]);
@@ -32,6 +33,7 @@ void Session::pack() {
   h[Slot::aimY] = static_cast<float>(camTarget[1]);
   h[Slot::aimZ] = static_cast<float>(camTarget[2]);
   h[Slot::fov] = static_cast<float>(fov);
+  h[Slot::yaw] = rig ? static_cast<float>(rig->yaw) : 0.f;
   bool menuShows = state == State::Menu;
   h[Slot::focusX] = menuShows ? 0.f : static_cast<float>(sim.x);
   h[Slot::focusY] = menuShows ? 0.f : static_cast<float>(sim.y);

@@ -2,13 +2,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "vz/minimap.h"
+
 namespace {
 
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 }  // namespace
 
-WorldMeshesHandle::WorldMeshesHandle(const WorldHandle& w) : world_(w.shared()), meshes_(vz::worldMeshes(*world_)) {
+WorldMeshesHandle::WorldMeshesHandle(const WorldHandle& w)
+    : world_(w.shared()), meshes_(vz::worldMeshes(*world_)), map_(vz::mapPicture(*world_)) {
   for (const vz::Placement& p : world_->placements) placements_.insert(placements_.end(), {p.x, p.y, p.z, p.ry, p.s});
   for (const vz::Occluder& o : world_->occluders) occluders_.insert(occluders_.end(), {o.group, o.index});
 }
@@ -56,4 +59,8 @@ std::string WorldMeshesHandle::layout() const {
                         {"lake", {{"x", w.lake.x}, {"z", w.lake.z}, {"rx", w.lake.rx}, {"rz", w.lake.rz}}},
                         {"plaza", {{"x", w.plaza.x}, {"z", w.plaza.z}, {"r", w.plaza.r}, {"y", w.plaza.y}}}}
       .dump();
+}
+
+std::string WorldMeshesHandle::mapPicture() const {
+  return nlohmann::json{{"address", address(map_.data())}, {"size", vz::MAP_SIZE}}.dump();
 }

@@ -23,10 +23,13 @@ class WorldMeshesHandle {
   std::string issues() const;
   // What the page needs of the layout: water level, firewall, lake, plaza, how the wall pictures lie.
   std::string layout() const;
+  // The map picture as {"address", "size"}: size x size pixels of (r, g, b) bytes in wasm memory.
+  std::string mapPicture() const;
 
  private:
   std::shared_ptr<const vz::World> world_;
   std::vector<vz::MeshData> meshes_;
   std::vector<double> placements_;
   std::vector<int32_t> occluders_;
+  std::vector<uint8_t> map_;
 };

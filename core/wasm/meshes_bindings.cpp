@@ -11,5 +11,6 @@ EMSCRIPTEN_BINDINGS(vorna_meshes) {
       .function("meshes", &WorldMeshesHandle::meshes)
       .function("props", &WorldMeshesHandle::props)
       .function("issues", &WorldMeshesHandle::issues)
-      .function("layout", &WorldMeshesHandle::layout);
+      .function("layout", &WorldMeshesHandle::layout)
+      .function("mapPicture", &WorldMeshesHandle::mapPicture);
 }

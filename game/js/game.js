@@ -9,6 +9,7 @@ import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
 import { WorldView, propCatalog } from './world.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
+import { Minimap } from './minimap.js';
 
 const PROP_LIBS = ['nature', 'city', 'casino', 'animals'];
 const BOOT_STEPS = PROP_LIBS.length + 2;  // the libraries, the regulators, the world
@@ -50,6 +51,8 @@ export class Game {
     this.look.envMap();
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
+    this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
+    this.marks = { x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0, crates: [], villains: [], gold: null };
     mark('build');
     ui.hideLoading();
     this.core.booted();
@@ -103,8 +106,9 @@ export class Game {
   }
 
   draw(paint = true) {
-    const { header: H, fades, villains, camera } = this.core.views;
+    const { header: H, body, fades, villains, camera } = this.core.views;
     const S = this.core.slots;
+    if (this.query.film) ui.filmTick(H[S.runTime]);
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
     this.view.setVisible(this.state !== 'menu');
@@ -112,8 +116,23 @@ export class Game {
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.look.update(camera, this.focus, H[S.dt]);
-    if (this.state === 'play') ui.hudBars(H, S);
+    if (this.state === 'play') {
+      ui.hudBars(H, S);
+      this.drawMinimap(H, S, body);
+    }
     if (paint) this.look.draw();
+  }
+
+  drawMinimap(H, S, body) {
+    const m = this.marks;
+    m.x = H[S.focusX];
+    m.z = H[S.focusZ];
+    m.yaw = H[S.yaw];
+    m.body = body;
+    m.bodyCount = H[S.bodyCount];
+    m.R = H[S.R];
+    m.villains = this.villains.dots;
+    this.minimap.draw(m);
   }
 
   // The core's events, oldest first. A kind without a handler is a fault: loud in scripted mode.

@@ -5,10 +5,11 @@ import { Look } from './look.js';
 import { installInput, readInput, input } from './input.js';
 import { Game } from './game.js';
 import { checkForUpdate } from './updates.js';
-import { banner, loadFailed, toggleFps, graphicsLost } from './ui.js';
+import { banner, loadFailed, toggleFps, graphicsLost, filmMode } from './ui.js';
 
 const query = readQuery();
 for (const cls of ['shot', 'clean', 'film']) document.documentElement.classList.toggle(cls, query[cls]);
+filmMode(query.film);
 
 const canvas = document.getElementById('gl');
 const look = new Look(canvas, query);

@@ -37,6 +37,10 @@ export function graphicsLost(lost) {
   if (lost) $('load-what').textContent = 'The graphics device stopped. It will come back by itself, or reload the page.';
 }
 
+// Film mode times banners and toasts by run time, so a filmed run reads the same at any frame rate.
+const film = { on: false, t: 0, bannerEnd: null, toasts: [] };
+export function filmMode(on) { film.on = on; }
+
 let bannerTimer = 0;
 export function banner(text, ms = 1600, color = '#ffe36b') {
   const el = $('banner');
@@ -44,7 +48,27 @@ export function banner(text, ms = 1600, color = '#ffe36b') {
   el.style.color = color;
   el.classList.add('show');
   clearTimeout(bannerTimer);
-  bannerTimer = setTimeout(() => el.classList.remove('show'), ms);
+  if (film.on) film.bannerEnd = film.t + ms / 1000;
+  else bannerTimer = setTimeout(() => el.classList.remove('show'), ms);
+}
+
+// The film clock, once per drawn frame with the run time t.
+export function filmTick(t) {
+  film.t = t;
+  if (film.bannerEnd !== null && t >= film.bannerEnd) {
+    $('banner').classList.remove('show');
+    film.bannerEnd = null;
+  }
+  film.toasts = film.toasts.filter(({ el, born }) => {
+    const a = t - born;
+    if (a > TOAST_LIFE || !el.isConnected) {
+      el.remove();
+      return false;
+    }
+    el.style.opacity = Math.max(0, 1 - a / TOAST_LIFE);
+    el.style.translate = `0 ${-TOAST_RISE * Math.min(1, a / TOAST_LIFE)}px`;
+    return true;
+  });
 }
 
 let hintTimer = 0;
@@ -122,7 +146,7 @@ export function hudBars(H, S) {
 }
 
 // A short text rising from a world point; points behind the camera show nothing.
-const MAX_TOASTS = 14;
+const MAX_TOASTS = 14, TOAST_LIFE = 1.1, TOAST_RISE = 60;
 const projected = new Vector3();
 export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
   const p = projected.set(x, y, z).project(camera);
@@ -136,9 +160,13 @@ export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
   const box = $('toasts');
   box.append(el);
   while (box.childElementCount > MAX_TOASTS) box.firstElementChild.remove();
-  el.animate([{ opacity: 1, translate: '0 0' }, { opacity: 0, translate: '0 -60px' }],
-    { duration: 1100, easing: 'ease-out', fill: 'forwards' });
-  setTimeout(() => el.remove(), 1100);
+  if (film.on) {
+    film.toasts.push({ el, born: film.t });
+    return;
+  }
+  el.animate([{ opacity: 1, translate: '0 0' }, { opacity: 0, translate: `0 -${TOAST_RISE}px` }],
+    { duration: TOAST_LIFE * 1000, easing: 'ease-out', fill: 'forwards' });
+  setTimeout(() => el.remove(), TOAST_LIFE * 1000);
 }
 
 export function setViewName(name) { $('viewname').textContent = name; }

@@ -278,6 +278,7 @@ export class VillainsView {
     this.stride = FIELDS.length;
     this.bodies = new Map();
     this.seen = new Set();
+    this.dots = [];  // the minimap's marks: [x, z, colour] per villain alive and above ground
     this.dirt = mat({ color: '#8a5a32', rough: 1 });
     this.target = new THREE.MeshBasicMaterial({ color: '#ff3b3b', transparent: true, opacity: 0.5, depthWrite: false });
     this.sticky = new THREE.MeshBasicMaterial({ color: '#7fe07a', transparent: true, opacity: 0.18, depthWrite: false });
@@ -291,10 +292,14 @@ export class VillainsView {
   update(looks, count, clock) {
     const F = this.F;
     this.seen.clear();
+    this.dots.length = 0;
     for (let i = 0; i < count; i++) {
       const o = i * this.stride;
       const id = looks[o + F.id];
       this.seen.add(id);
+      if (looks[o + F.alive] > 0 && looks[o + F.visible] > 0) {
+        this.dots.push([looks[o + F.x], looks[o + F.z], this.kinds[looks[o + F.kind]].color]);
+      }
       let v = this.bodies.get(id);
       if (!v) {
         v = this.make(this.kinds[looks[o + F.kind]].key);

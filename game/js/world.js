@@ -243,6 +243,8 @@ export class WorldView {
       this.addMeshes(module.HEAPU8.buffer, JSON.parse(core.meshes()));
       this.root.add(plaza(this.layout.plaza));
       this.addProps(module.HEAPU8.buffer, JSON.parse(core.props()));
+      const { address, size } = JSON.parse(core.mapPicture());
+      this.mapPicture = { rgb: new Uint8Array(module.HEAPU8.buffer, address, 3 * size * size).slice(), size };
       const issues = JSON.parse(core.issues());
       if (issues.length) console.warn(`road network: ${issues.join('; ')}`);
     } finally {

@@ -3,25 +3,12 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
-#include <utility>
 
 #include "origin.h"
 #include "outside_json.h"
 
 namespace vorna {
-namespace {
-
-// Update ids are the host's own counts; a value outside int's range names no update.
-std::optional<int> update_id(const nlohmann::json& value) {
-  if (value.is_number_unsigned())
-    return value.get<std::uint64_t>() <= std::numeric_limits<int>::max() ? std::optional(value.get<int>()) : std::nullopt;
-  if (value.is_number_integer() && std::in_range<int>(value.get<std::int64_t>())) return value.get<int>();
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::string make_call_token() {
   if (sodium_init() < 0) throw std::runtime_error("the random source failed to start");
@@ -87,7 +74,8 @@ PageCall authorize(std::string_view message, std::string_view token, std::string
     throw CallRefused("the parameters of \"" + name + "\" must be an object");
   if (name == "updater.check" || name == "process.relaunch") return call;
   if (params != doc.end())
-    if (auto rid = params->find("rid"); rid != params->end()) call.rid = update_id(*rid);
+    if (auto rid = params->find("rid"); rid != params->end())
+      call.rid = bounded_integer(*rid, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   if (!call.rid) throw CallRefused("\"" + name + "\" needs the update's rid");
   return call;
 }

@@ -97,6 +97,8 @@ Feed parse_feed(std::string_view body) {
 
 std::vector<std::string> platform_keys(const BuildInfo& build) {
   std::string plain = build.target + "-" + build.arch;
+  // Linux updates are one archive of the installed folder, whatever installed it
+  if (build.target == "linux") return {plain};
   return {plain + "-" + build.bundle_type, plain};
 }
 

@@ -49,7 +49,8 @@ Feed parse_feed(std::string_view body);
 // RFC 3339 date-time, e.g. 2026-12-15T02:20:23.5+01:00.
 bool valid_rfc3339(std::string_view text);
 
-// Platform keys in the order they are tried: installer-specific first, then the plain one.
+// Platform keys in the order they are tried. Windows: installer-specific first, then the plain
+// one; Linux: the plain one.
 std::vector<std::string> platform_keys(const BuildInfo& build);
 
 // Throws UpdateError naming the missing key or field.

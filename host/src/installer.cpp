@@ -3,12 +3,15 @@
 #include <glib.h>
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
 
 #include "feed.h"
+#include "process.h"
 
 namespace vorna {
 namespace {
@@ -40,11 +43,14 @@ struct ZipCloser {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-Installer from_zip(std::span<const std::uint8_t> bytes, std::size_t max_entry_size) {
+using Archive = std::unique_ptr<zip_t, ZipCloser>;
+
+// Opens an archive in memory and checks every entry's name before anything is read.
+Archive open_archive(std::span<const std::uint8_t> bytes) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  std::unique_ptr<zip_t, ZipCloser> archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+  Archive archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
   if (!archive) {
     if (source) zip_source_free(source);
     std::string message = zip_error_strerror(&error);
@@ -52,35 +58,127 @@ Installer from_zip(std::span<const std::uint8_t> bytes, std::size_t max_entry_si
     throw UpdateError("the update archive cannot be opened: " + message);
   }
   zip_error_fini(&error);
-
-  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  std::optional<zip_uint64_t> chosen;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw_name = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
-    if (!raw_name) throw UpdateError("the update archive's entry names cannot be read");
-    std::string_view name = raw_name;
+  for (zip_int64_t i = 0, count = zip_get_num_entries(archive.get(), 0); i < count; ++i) {
+    const char* name = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
+    if (!name) throw UpdateError("the update archive's entry names cannot be read");
     if (!safe_entry_name(name)) throw UpdateError("the update archive has an entry outside its folder: " + std::string(name));
-    if (!chosen && (name.ends_with("exe") || name.ends_with("msi"))) chosen = i;
   }
-  if (!chosen) throw UpdateError("the update archive holds no exe or msi installer");
+  return archive;
+}
 
+zip_stat_t entry_stat(zip_t* archive, zip_uint64_t index) {
   zip_stat_t stat;
-  if (zip_stat_index(archive.get(), *chosen, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-    throw UpdateError("the update archive's installer entry cannot be read");
-  if (stat.size > max_entry_size) throw UpdateError("the update archive's installer is too large");
-  std::string_view name = stat.name;
-  Installer installer{name.ends_with("msi") ? InstallerKind::Msi : InstallerKind::Nsis,
-                      std::vector<std::uint8_t>(stat.size)};
-  std::unique_ptr<zip_file_t, ZipCloser> entry(zip_fopen_index(archive.get(), *chosen, 0));
-  // libzip compares the entry's checksum when the read reaches its end
+  if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_NAME))
+    throw UpdateError("the update archive's entries cannot be read");
+  return stat;
+}
+
+// An entry's bytes; libzip compares the entry's checksum when the read reaches its end.
+std::vector<std::uint8_t> read_entry(zip_t* archive, const zip_stat_t& stat) {
+  std::vector<std::uint8_t> bytes(stat.size);
+  std::unique_ptr<zip_file_t, ZipCloser> entry(zip_fopen_index(archive, stat.index, 0));
   char past_end;
-  if (!entry || zip_fread(entry.get(), installer.bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size) ||
+  if (!entry || zip_fread(entry.get(), bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size) ||
       zip_fread(entry.get(), &past_end, 1) != 0)
-    throw UpdateError("the update archive's installer entry cannot be read");
-  return installer;
+    throw UpdateError("the update archive's entry " + std::string(stat.name) + " cannot be read");
+  return bytes;
+}
+
+Installer from_zip(std::span<const std::uint8_t> bytes, std::size_t max_entry_size) {
+  Archive archive = open_archive(bytes);
+  for (zip_int64_t i = 0, count = zip_get_num_entries(archive.get(), 0); i < count; ++i) {
+    std::string_view name = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
+    if (!name.ends_with("exe") && !name.ends_with("msi")) continue;
+    zip_stat_t stat = entry_stat(archive.get(), i);
+    if (stat.size > max_entry_size) throw UpdateError("the update archive's installer is too large");
+    return {name.ends_with("msi") ? InstallerKind::Msi : InstallerKind::Nsis, read_entry(archive.get(), stat)};
+  }
+  throw UpdateError("the update archive holds no exe or msi installer");
+}
+
+// The Unix mode an entry was archived with, when the archive says.
+std::optional<mode_t> unix_mode(zip_t* archive, zip_uint64_t index) {
+  zip_uint8_t system;
+  zip_uint32_t attributes;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
+    return std::nullopt;
+  return static_cast<mode_t>(attributes >> 16);
+}
+
+void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw UpdateError("cannot write " + path.string());
+  using std::filesystem::perms;
+  std::filesystem::permissions(path, executable ? perms::owner_all | perms::group_read | perms::group_exec |
+                                                      perms::others_read | perms::others_exec
+                                                : perms::owner_read | perms::owner_write | perms::group_read |
+                                                      perms::others_read);
 }
 
 }  // namespace
+
+void unpack_folder(std::span<const std::uint8_t> zip, const std::filesystem::path& into, std::size_t max_total_bytes) {
+  Archive archive = open_archive(zip);
+  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  std::vector<zip_stat_t> entries;
+  std::uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    entries.push_back(entry_stat(archive.get(), i));
+    auto mode = unix_mode(archive.get(), i);
+    if (mode && !S_ISREG(*mode) && !S_ISDIR(*mode))
+      throw UpdateError("the update archive's entry " + std::string(entries.back().name) + " is neither a file nor a folder");
+    total += entries.back().size;
+    if (total > max_total_bytes)
+      throw UpdateError("the update archive unpacks to more than " + std::to_string(max_total_bytes) + " bytes");
+  }
+  for (const zip_stat_t& stat : entries) {
+    std::string_view name = stat.name;
+    std::filesystem::path path = into / std::filesystem::path(name).relative_path();
+    if (name.ends_with('/')) {
+      std::filesystem::create_directories(path);
+      continue;
+    }
+    if (std::filesystem::exists(path)) throw UpdateError("the update archive holds " + std::string(name) + " twice");
+    std::filesystem::create_directories(path.parent_path());
+    auto mode = unix_mode(archive.get(), stat.index);
+    write_file(path, read_entry(archive.get(), stat), mode && (*mode & S_IXUSR));
+  }
+}
+
+Handover swap_in_folder(std::span<const std::uint8_t> zip, const Command& self, std::size_t max_total_bytes) {
+  namespace fs = std::filesystem;
+  const fs::path program = self.program, install = program.parent_path();
+  // beside the install, so the swap is one rename on one file system
+  std::string pattern = install.parent_path().string() + "/." + install.filename().string() + ".update-XXXXXX";
+  if (!g_mkdtemp(pattern.data())) throw UpdateError("cannot make a folder beside " + install.string() + ": " + std::strerror(errno));
+  auto staging = std::make_shared<ScratchFolder>(pattern);
+  unpack_folder(zip, staging->path(), max_total_bytes);
+  const fs::path fresh = staging->path() / program.filename();
+  if (!fs::is_regular_file(fresh) || (fs::status(fresh).permissions() & fs::perms::owner_exec) == fs::perms::none)
+    throw UpdateError("the update archive holds no program " + program.filename().string());
+  fs::permissions(staging->path(), fs::status(install).permissions());
+  if (auto error = exchange_folders(staging->path(), install)) throw UpdateError(*error);
+  // From here the staging folder holds the old install; unless the new program starts, it is
+  // swapped back. Either way the staging folder then goes.
+  struct Swapped {
+    std::shared_ptr<ScratchFolder> staging;
+    fs::path install;
+    bool started = false;
+    ~Swapped() {
+      if (!started) exchange_folders(staging->path(), install);
+    }
+  };
+  auto swapped = std::make_shared<Swapped>(staging, install);
+  return {relaunch_command(self), [swapped](bool started) { swapped->started = started; }};
+}
+
+Command relaunch_command(const Command& self) {
+  Command command{self.program, {kRelaunchOption}};
+  command.args.insert(command.args.end(), self.args.begin(), self.args.end());
+  return command;
+}
 
 Installer extract_installer(std::span<const std::uint8_t> bytes, std::size_t max_entry_size) {
   if (starts_with(bytes, {'M', 'Z'})) return {InstallerKind::Nsis, {bytes.begin(), bytes.end()}};

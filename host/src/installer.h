@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,11 +40,16 @@ class ScratchFolder {
   bool kept_ = false;
 };
 
-// What starts an update, and the folder it came in, which goes when it does not start.
+// What starts an update (or the game again), and what follows once it has started or failed to.
 struct Handover {
   Command command;
-  std::shared_ptr<ScratchFolder> scratch;
+  std::function<void(bool started)> settle;
 };
+
+// The option a relaunched game is started with: it takes over from the game that started it,
+// which is still ending.
+inline constexpr char kRelaunchOption[] = "--relaunch";
+Command relaunch_command(const Command& self);
 
 struct WrittenInstaller {
   std::shared_ptr<ScratchFolder> folder;
@@ -56,6 +62,17 @@ Installer extract_installer(std::span<const std::uint8_t> bytes, std::size_t max
 
 // Writes the installer into a new private temporary folder.
 WrittenInstaller write_installer(const Installer& installer);
+
+// The update on Linux: a ZIP of the whole installed folder. Unpacks it into `into`, an empty
+// folder: only files and folders, names that stay inside, at most max_total_bytes in all, each
+// entry's CRC checked; files keep their executable bit. Throws UpdateError.
+void unpack_folder(std::span<const std::uint8_t> zip, const std::filesystem::path& into, std::size_t max_total_bytes);
+
+// Unpacks a folder update beside `install` (the folder holding self.program), checks that it
+// holds the same program, and swaps it in; the handover relaunches that program. Once the
+// program has started the old folder goes; when it does not start (or the handover is dropped
+// unsettled) the old folder is swapped back. Any failure before leaves the install as it was.
+Handover swap_in_folder(std::span<const std::uint8_t> zip, const Command& self, std::size_t max_total_bytes);
 
 // The installer's command. game_args: the game's own command line without the program name.
 // system_root: the SYSTEMROOT variable, where msiexec lives.

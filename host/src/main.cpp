@@ -1,6 +1,7 @@
 // VORNA ZIVOR 3D: the desktop host. Opens the window, serves the packed page and offers it the
 // update and relaunch services.
 #include <curl/curl.h>
+#include <glib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,11 +21,40 @@ namespace {
 
 using namespace vorna;
 
-int run(const std::vector<std::string>& args, std::chrono::system_clock::time_point started) {
+constexpr char kUsage[] = R"(Usage: vorna-host [OPTION]
+Plays VORNA ZIVOR 3D in a window of its own. Starting it again brings the running game to the front.
+
+  --smoke SHOT.png  open the game until its menu is drawn, save a screenshot and exit
+                    (0 when the menu came)
+  --help            show this help and exit
+  --version         show the version and exit
+
+F11 switches the window to full screen and back.
+)";
+
+struct Options {
+  bool help = false, version = false, relaunched = false;
   std::optional<std::string> smoke_png;
-  if (args.size() == 2 && args[0] == "--smoke") smoke_png = args[1];
-  else if (!args.empty() && args[0].starts_with("--"))
-    throw std::runtime_error("unknown option " + args[0] + " (the only option is --smoke SHOT.png)");
+  std::vector<std::string> game_args;  // what a relaunch passes on
+};
+
+Options read_options(const std::vector<std::string>& args) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help") options.help = true;
+    else if (args[i] == "--version") options.version = true;
+    else if (args[i] == kRelaunchOption) options.relaunched = true;
+    else if (args[i] == "--smoke" && i + 1 < args.size()) options.smoke_png = args[++i];
+    else throw std::runtime_error("unknown option " + args[i] + " (vorna-host --help lists them)");
+    if (args[i] != kRelaunchOption) options.game_args.push_back(args[i]);
+  }
+  return options;
+}
+
+int run(const std::vector<std::string>& args, std::chrono::system_clock::time_point started) {
+  Options options = read_options(args);
+  if (options.help) return std::printf("%s", kUsage), 0;
+  if (options.version) return std::printf("%s %s\n", kProductName, kVersion), 0;
 
   check_extent(packed::content, packed::content_pack, "content");
   check_extent(packed::icons, packed::icons_pack, "icons");
@@ -35,7 +65,11 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
   setup.identifier = kIdentifier;
   setup.content = packed::content;
   setup.bridge_script = bridge_script(token);
-  auto updates = std::make_shared<const UpdateService>(update_config(), build_info());
+  // a smoke run neither meets a running game nor moves its window
+  setup.instance = options.smoke_png ? Instance::Independent : options.relaunched ? Instance::TakeOver : Instance::Single;
+  if (!options.smoke_png) setup.window_state = std::filesystem::path(g_get_user_config_dir()) / kIdentifier / "window.json";
+  Command self{executable_path(), options.game_args};
+  auto updates = std::make_shared<const UpdateService>(update_config(), build_info(self.program));
   std::optional<HostServices> services;
   Shell shell(setup, [&](std::string_view message, std::string_view page_url, PageReply reply) {
     PageCall call;
@@ -46,8 +80,8 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
     }
     services->handle(call, std::move(reply));
   });
-  services.emplace(shell, updates, Command{executable_path(), args});
-  if (smoke_png) watch_for_menu(shell, *smoke_png, started);
+  services.emplace(shell, updates, self);
+  if (options.smoke_png) watch_for_menu(shell, *options.smoke_png, started);
   return shell.run();
 }
 

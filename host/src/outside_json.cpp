@@ -1,5 +1,7 @@
 #include "outside_json.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace vorna {
@@ -23,6 +25,14 @@ nlohmann::json parse_outside_json(std::string_view text, std::size_t max_bytes) 
   }
   if (doc.is_discarded()) throw OutsideJsonError("it is not JSON");
   return doc;
+}
+
+std::optional<int> bounded_integer(const nlohmann::json& value, int low, int high) {
+  if (!value.is_number_integer()) return std::nullopt;
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::max(high, 0)))
+    return std::nullopt;
+  auto wide = value.get<std::int64_t>();
+  return wide >= low && wide <= high ? std::optional(static_cast<int>(wide)) : std::nullopt;
 }
 
 }  // namespace vorna

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <glib.h>
 #include <spawn.h>
+#include <stdio.h>
 
 #include <cstring>
 #include <vector>
@@ -31,6 +33,12 @@ std::optional<std::string> start_program(const Command& command) {
   posix_spawnattr_destroy(&attributes);
   if (error == 0) return std::nullopt;
   return "cannot start " + command.program + " (error " + std::to_string(error) + "): " + std::strerror(error);
+}
+
+std::optional<std::string> exchange_folders(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return std::nullopt;
+  int error = errno;
+  return "cannot swap " + a.string() + " and " + b.string() + ": " + std::strerror(error);
 }
 
 }  // namespace vorna

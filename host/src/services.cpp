@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "app_config.h"
 #include "process.h"
 
 namespace vorna {
@@ -55,6 +56,15 @@ void HostServices::check(PageReply reply) {
   off_loop([updates = updates_] { return updates->check(); },
            [this, reply](std::optional<Offer> offer) {
              if (!offer) return reply.resolve("null");
+             if (updates_->package_managed()) {
+               // the page would announce an install that is not ours to make
+               std::string news = std::string(kProductName) + " " + offer->version + " is out";
+               std::string how = "Your system's package manager installs it.";
+               std::printf("%s. %s\n", news.c_str(), how.c_str());
+               std::fflush(stdout);
+               shell_.notify(news, how);
+               return reply.resolve("null");
+             }
              int rid = next_rid_++;
              json record = {{"rid", rid},
                             {"version", offer->version},
@@ -86,8 +96,8 @@ void HostServices::download(int rid, bool then_install, PageReply reply) {
              reply);
     return;
   }
-  off_loop([updates = updates_, offer = *offer, args = self_.args] {
-             return updates->prepare_install(updates->download(offer), args);
+  off_loop([updates = updates_, offer = *offer, self = self_] {
+             return updates->prepare_install(updates->download(offer), self);
            },
            [this, reply](Handover handover) { hand_over(handover, reply); }, reply);
 }
@@ -95,17 +105,18 @@ void HostServices::download(int rid, bool then_install, PageReply reply) {
 void HostServices::install(int rid, PageReply reply) {
   auto it = verified_.find(rid);
   if (it == verified_.end()) return reply.reject("the update has not been downloaded");
-  off_loop([updates = updates_, bytes = it->second, args = self_.args] { return updates->prepare_install(bytes, args); },
+  off_loop([updates = updates_, bytes = it->second, self = self_] { return updates->prepare_install(bytes, self); },
            [this, reply](Handover handover) { hand_over(handover, reply); }, reply);
 }
 
-void HostServices::relaunch(PageReply reply) { hand_over({self_, nullptr}, std::move(reply)); }
+void HostServices::relaunch(PageReply reply) { hand_over({relaunch_command(self_), nullptr}, std::move(reply)); }
 
 void HostServices::hand_over(const Handover& handover, PageReply reply) {
   const Command& command = handover.command;
   std::fprintf(stderr, "starting %s %s\n", command.program.c_str(), windows_command_line(command.args).c_str());
-  if (auto error = start_program(command)) return reply.reject(*error);
-  if (handover.scratch) handover.scratch->keep();
+  auto error = start_program(command);
+  if (handover.settle) handover.settle(!error);
+  if (error) return reply.reject(*error);
   shell_.quit(0);
 }
 

@@ -2,6 +2,7 @@
 // app's own origin, injects the bridge and hands page calls to the host. One backend per
 // platform (shell_gtk.cpp here); everything else in the host is platform-neutral.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,12 +26,22 @@ struct WindowSpec {
   PackedTable icons;          // PNG images of several sizes
 };
 
-// Where the web view keeps the page's storage: a folder per user named by the app identifier.
+// How this run shares the desktop with other runs of the game.
+enum class Instance {
+  Single,       // a second launch brings this window to the front and ends
+  TakeOver,     // this run was started by a game that is ending (relaunch, update) and replaces it
+  Independent,  // neither asks nor answers (--smoke)
+};
+
+// Where the web view keeps the page's storage: a folder per user named by the app identifier,
+// which also names the running game on the desktop.
 struct ShellSetup {
   WindowSpec window;
   std::string identifier;
   PackedTable content;
   std::string bridge_script;  // injected at document start in the top frame of our own origin
+  Instance instance = Instance::Single;
+  std::filesystem::path window_state;  // where size, place and maximised state are kept; empty: nowhere
 };
 
 // Answers one page call; exactly one of the two is called, on the window's thread.
@@ -51,9 +62,13 @@ class Shell {
   Shell& operator=(const Shell&) = delete;
 
   // Shows the window, loads the page and runs the event loop until the window closes or quit().
-  // Returns the exit code; throws ShellError when the web view fails while running.
+  // Returns the exit code; throws ShellError when the web view fails while running. When the
+  // game is already running, brings its window to the front instead and returns 0.
   int run();
   void quit(int exit_code);
+
+  // A desktop notification; nothing when the desktop has no notification service.
+  void notify(const std::string& title, const std::string& body);
 
   // For --smoke: runs a function body in the page (it may await) and gives its return value as
   // text, nothing on error; and a PNG of the view.

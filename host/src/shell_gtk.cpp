@@ -3,11 +3,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "origin.h"
 #include "shell.h"
+#include "window_state.h"
 
 namespace vorna {
 namespace {
@@ -49,12 +51,17 @@ std::unique_ptr<Fn> release(gpointer data) {
 struct Shell::Impl {
   ShellSetup setup;
   PageCallHandler on_call;
+  GApplication* application = nullptr;
+  bool elsewhere = false;  // another run of the game is the one on the desktop
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   gulong destroy_handler = 0;
+  WindowState state;  // as it was last seen, outside maximised and fullscreen
+  bool fullscreen = false;
   int exit_code = 0;
   std::optional<std::string> failure;
 
+  void join_desktop();
   void make_window();
   void make_view();
   void close_window();
@@ -165,12 +172,83 @@ void Shell::Impl::make_view() {
                    nullptr);
 }
 
+// One game per desktop: the first run owns the identifier's name on the session bus and later
+// runs hand it their activation. Without a session bus every run is on its own.
+void Shell::Impl::join_desktop() {
+  auto flags = setup.instance == Instance::Independent ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_ALLOW_REPLACEMENT;
+  if (setup.instance == Instance::TakeOver) flags = GApplicationFlags(flags | G_APPLICATION_REPLACE);
+  application = g_application_new(setup.identifier.c_str(), flags);
+  GError* error = nullptr;
+  if (!g_application_register(application, nullptr, &error)) {
+    g_printerr("running on its own: %s\n", error->message);
+    g_error_free(error);
+    return;
+  }
+  if (g_application_get_is_remote(application)) {
+    elsewhere = true;
+    g_application_activate(application);
+    if (GDBusConnection* bus = g_application_get_dbus_connection(application)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    return;
+  }
+  g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     if (GtkWidget* window = static_cast<Impl*>(self)->window) gtk_window_present(GTK_WINDOW(window));
+                   }),
+                   this);
+}
+
+namespace {
+
+std::vector<Rect> work_areas() {
+  std::vector<Rect> areas;
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+    areas.push_back({area.x, area.y, area.width, area.height});
+  }
+  return areas;
+}
+
+}  // namespace
+
 void Shell::Impl::make_window() {
   const WindowSpec& spec = setup.window;
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
-  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  std::optional<WindowState> saved;
+  if (!setup.window_state.empty()) saved = load_window_state(setup.window_state);
+  state = place_window(saved, work_areas(), {spec.width, spec.height}, {spec.min_width, spec.min_height});
+  gtk_window_set_default_size(GTK_WINDOW(window), state.size.width, state.size.height);
+  if (state.position) gtk_window_move(GTK_WINDOW(window), state.position->x, state.position->y);
+  else gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (state.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  g_signal_connect(window, "configure-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer self) -> gboolean {
+                     auto* impl = static_cast<Impl*>(self);
+                     if (impl->state.maximized || impl->fullscreen) return FALSE;
+                     Size& size = impl->state.size;
+                     gtk_window_get_size(GTK_WINDOW(widget), &size.width, &size.height);
+                     Point at;
+                     gtk_window_get_position(GTK_WINDOW(widget), &at.x, &at.y);
+                     impl->state.position = at;
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window, "window-state-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) -> gboolean {
+                     auto* impl = static_cast<Impl*>(self);
+                     impl->state.maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+                     impl->fullscreen = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
+                     return FALSE;
+                   }),
+                   this);
+  // before the page sees the key, so F11 works wherever the focus is
+  g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventKey* event, gpointer self) -> gboolean {
+                     if (event->keyval != GDK_KEY_F11) return FALSE;
+                     if (static_cast<Impl*>(self)->fullscreen) gtk_window_unfullscreen(GTK_WINDOW(widget));
+                     else gtk_window_fullscreen(GTK_WINDOW(widget));
+                     return TRUE;
+                   }),
+                   this);
   GList* icons = nullptr;
   for (const PackedFile& file : spec.icons)
     if (auto png = unpack(file))
@@ -197,6 +275,8 @@ void Shell::Impl::make_window() {
 // So the window goes at once and the process lingers a moment for that commit.
 void Shell::Impl::close_window() {
   constexpr guint kStorageCommitMs = 800;
+  if (window && !setup.window_state.empty())
+    if (auto error = save_window_state(setup.window_state, state)) g_printerr("the window's place was not kept: %s\n", error->c_str());
   if (window) {
     g_signal_handler_disconnect(window, destroy_handler);
     gtk_widget_destroy(window);
@@ -209,7 +289,11 @@ void Shell::Impl::close_window() {
 Shell::Shell(const ShellSetup& setup, PageCallHandler on_call) : impl_(std::make_unique<Impl>()) {
   impl_->setup = setup;
   impl_->on_call = std::move(on_call);
+  // the name the desktop matches with our desktop entry (X11 class, Wayland app id)
+  g_set_prgname(setup.identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open the display");
+  impl_->join_desktop();
+  if (impl_->elsewhere) return;
   impl_->make_view();
   impl_->make_window();
 }
@@ -219,9 +303,14 @@ Shell::~Shell() {
     g_signal_handler_disconnect(impl_->window, impl_->destroy_handler);
     gtk_widget_destroy(impl_->window);
   }
+  if (impl_->application) g_object_unref(impl_->application);
 }
 
 int Shell::run() {
+  if (impl_->elsewhere) {
+    std::printf("%s is already running; its window comes to the front\n", impl_->setup.window.title.c_str());
+    return 0;
+  }
   gtk_widget_show_all(impl_->window);
   gtk_window_present(GTK_WINDOW(impl_->window));
   webkit_web_view_load_uri(impl_->view, std::string(kStartUrl).c_str());
@@ -237,6 +326,13 @@ int Shell::run() {
 void Shell::quit(int exit_code) {
   impl_->exit_code = exit_code;
   gtk_main_quit();
+}
+
+void Shell::notify(const std::string& title, const std::string& body) {
+  if (!impl_->application || !g_application_get_is_registered(impl_->application)) return;
+  GObjectPtr<GNotification> notification(g_notification_new(title.c_str()));
+  g_notification_set_body(notification.get(), body.c_str());
+  g_application_send_notification(impl_->application, "update", notification.get());
 }
 
 void Shell::evaluate(const std::string& body, std::function<void(std::optional<std::string>)> done) {

@@ -9,4 +9,8 @@ UpdateConfig update_config() {
           .ca_file = {}};  // the system's trust anchors
 }
 
+BuildInfo build_info(const std::filesystem::path& program) {
+  return build_for(kTarget, program);
+}
+
 }  // namespace vorna

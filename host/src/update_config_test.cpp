@@ -25,4 +25,10 @@ UpdateConfig update_config() {
   return config;
 }
 
+// VORNA_TEST_TARGET=windows runs the Windows installer path here.
+BuildInfo build_info(const std::filesystem::path& program) {
+  std::string target = env("VORNA_TEST_TARGET");
+  return build_for(target.empty() ? kTarget : target, program);
+}
+
 }  // namespace vorna

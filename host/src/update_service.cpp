@@ -1,6 +1,9 @@
 #include "update_service.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iomanip>
 
 #include "http.h"
 #include "minisign.h"
@@ -54,14 +57,28 @@ std::vector<std::uint8_t> UpdateService::download(const Offer& offer) const {
   return bytes;
 }
 
-Handover UpdateService::prepare_install(std::span<const std::uint8_t> verified,
-                                        const std::vector<std::string>& game_args) const {
+std::string installed_bundle_type(const std::filesystem::path& program) {
+  static constexpr std::string_view kKinds[] = {"nsis", "msi", "deb", "rpm", "appimage"};
+  std::ifstream in(program.parent_path() / "bundle-type");
+  std::string kind;
+  in >> std::setw(16) >> kind;
+  return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds) ? kind : "unknown";
+}
+
+bool UpdateService::package_managed() const { return build_.bundle_type == "deb" || build_.bundle_type == "rpm"; }
+
+Handover UpdateService::prepare_install(std::span<const std::uint8_t> verified, const Command& self) const {
+  if (package_managed()) throw UpdateError("this install belongs to the system's package manager");
+  if (build_.target == "linux") return swap_in_folder(verified, self, kMaxInstallerBytes);
   Installer installer = extract_installer(verified, kMaxInstallerBytes);
   WrittenInstaller written = write_installer(installer);
   const char* system_root = std::getenv("SYSTEMROOT");
-  return {install_command(installer.kind, written.file.string(), config_.install_mode, /*restart=*/true, game_args,
+  // the installer needs its folder once it has started; otherwise the folder goes with the handover
+  return {install_command(installer.kind, written.file.string(), config_.install_mode, /*restart=*/true, self.args,
                           system_root ? std::optional<std::string>(system_root) : std::nullopt),
-          written.folder};
+          [folder = written.folder](bool started) {
+            if (started) folder->keep();
+          }};
 }
 
 }  // namespace vorna

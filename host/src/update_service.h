@@ -2,6 +2,7 @@
 // turns it into an installer command.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,10 @@ struct Offer {
 
 inline constexpr std::size_t kMaxInstallerBytes = std::size_t{512} << 20;
 
+// The installer kind named by the file "bundle-type" beside the program, which a package or
+// installer leaves there; "unknown" when there is none or it names no kind we know.
+std::string installed_bundle_type(const std::filesystem::path& program);
+
 class UpdateService {
  public:
   UpdateService(UpdateConfig config, BuildInfo build);
@@ -43,8 +48,13 @@ class UpdateService {
   // The installer's bytes, only once their signature holds. Blocks on the network.
   std::vector<std::uint8_t> download(const Offer& offer) const;
 
-  // Writes the verified installer into a temporary folder and gives the command that starts it.
-  Handover prepare_install(std::span<const std::uint8_t> verified, const std::vector<std::string>& game_args) const;
+  // Turns the verified bytes into what starts the update. self: this game's program and arguments.
+  // Windows: the installer, written into a temporary folder. Linux: the game again, from the
+  // archived folder swapped in for the installed one.
+  Handover prepare_install(std::span<const std::uint8_t> verified, const Command& self) const;
+
+  // Installed by the system's package manager, which alone may replace it.
+  bool package_managed() const;
 
  private:
   // The first feed an endpoint gives, in the configured order; nothing on 204.

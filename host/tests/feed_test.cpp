@@ -78,6 +78,8 @@ TEST(Feed, PicksTheInstallerForThisBuild) {
   BuildInfo build{"1.0.37", "windows", "x86_64", "nsis"};
   auto keys = platform_keys(build);
   ASSERT_EQ(keys, (std::vector<std::string>{"windows-x86_64-nsis", "windows-x86_64"}));
+  for (const char* kind : {"deb", "unknown"})
+    EXPECT_EQ(platform_keys({"1.0.37", "linux", "x86_64", kind}), std::vector<std::string>{"linux-x86_64"}) << kind;
   auto pick = [&](const char* body) -> std::string {
     try {
       return pick_target(parse_feed(body), keys).url;

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+
+#include <tuple>
 #include <utility>
 
 #include "feed.h"
@@ -100,7 +103,106 @@ TEST(Installer, RefusesAZipEntryWhoseChecksumIsWrong) {
   auto at = std::search(zip.begin(), zip.end(), std::begin("installer"), std::end("installer") - 1);
   ASSERT_NE(at, zip.end());
   *at ^= 1;
-  EXPECT_EQ(extract_error(zip), "the update archive's installer entry cannot be read");
+  EXPECT_EQ(extract_error(zip), "the update archive's entry setup.exe cannot be read");
+}
+
+// A ZIP as a release job makes it with Unix modes: (name, content, mode); a name ending in '/'
+// is a folder.
+Bytes make_unix_zip(const std::vector<std::tuple<std::string, std::string, mode_t>>& entries) {
+  fs::path path = fs::temp_directory_path() / ("vorna-zip-test-" + std::to_string(::getpid()) + ".zip");
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const auto& [name, content, mode] : entries) {
+    zip_int64_t index = name.ends_with('/') ? zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8)
+                                            : zip_file_add(archive, name.c_str(),
+                                                           zip_source_buffer(archive, content.data(), content.size(), 0),
+                                                           ZIP_FL_ENC_UTF_8);
+    zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(mode) << 16);
+  }
+  EXPECT_EQ(zip_close(archive), 0);
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+  fs::remove(path);
+  return bytes;
+}
+
+// A scratch folder holding an installed game: the program and one more file.
+struct Installed {
+  fs::path root = fs::temp_directory_path() / ("vorna-install-test-" + std::to_string(::getpid()));
+  fs::path folder = root / "game";
+  Command self{(folder / "vorna-host").string(), {"--seed", "4"}};
+  Installed() {
+    fs::remove_all(root);
+    fs::create_directories(folder);
+    std::ofstream(folder / "vorna-host") << "old program";
+    std::ofstream(folder / "old.txt") << "old";
+  }
+  ~Installed() { fs::remove_all(root); }
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) names.push_back(fs::relative(entry.path(), root));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST(FolderUpdate, UnpacksFilesAndFoldersKeepingTheExecutableBit) {
+  Installed installed;
+  fs::path into = installed.root / "into";
+  fs::create_directory(into);
+  unpack_folder(make_unix_zip({{"vorna-host", "new program", S_IFREG | 0755},
+                               {"share/", "", S_IFDIR | 0755},
+                               {"share/readme.txt", "hello", S_IFREG | 0644}}),
+                into, 1 << 20);
+  EXPECT_NE(fs::status(into / "vorna-host").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::status(into / "share/readme.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
+  std::ifstream in(into / "share/readme.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+}
+
+TEST(FolderUpdate, RefusesWhatCouldHarmTheInstallAndLeavesItAsItWas) {
+  const mode_t program = S_IFREG | 0755, file = S_IFREG | 0644;
+  struct Case {
+    std::vector<std::tuple<std::string, std::string, mode_t>> entries;
+    std::string error;
+  } cases[] = {
+      {{{"vorna-host", "x", program}, {"../evil", "x", file}}, "the update archive has an entry outside its folder: ../evil"},
+      {{{"vorna-host", "x", program}, {"/etc/evil", "x", file}}, "the update archive has an entry outside its folder: /etc/evil"},
+      {{{"vorna-host", "x", program}, {"lib", "/etc", S_IFLNK | 0777}},
+       "the update archive's entry lib is neither a file nor a folder"},
+      {{{"vorna-host", std::string(600, 'x'), program}, {"big", std::string(500, 'y'), file}},
+       "the update archive unpacks to more than 1000 bytes"},
+      {{{"readme.txt", "x", file}}, "the update archive holds no program vorna-host"},
+      {{{"vorna-host", "not executable", file}}, "the update archive holds no program vorna-host"},
+  };
+  for (const auto& c : cases) {
+    Installed installed;
+    auto before = installed.listing();
+    try {
+      swap_in_folder(make_unix_zip(c.entries), installed.self, 1000);
+      ADD_FAILURE() << "taken: " << c.error;
+    } catch (const UpdateError& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+    EXPECT_EQ(installed.listing(), before) << c.error;
+  }
+}
+
+TEST(FolderUpdate, SwapsTheFolderInAndBackWhenTheProgramDoesNotStart) {
+  for (bool started : {true, false}) {
+    Installed installed;
+    auto old = installed.listing();
+    Handover handover = swap_in_folder(make_unix_zip({{"vorna-host", "new program", S_IFREG | 0755}}), installed.self, 1 << 20);
+    EXPECT_EQ(handover.command.program, installed.self.program);
+    EXPECT_EQ(handover.command.args, (std::vector<std::string>{kRelaunchOption, "--seed", "4"}));
+    EXPECT_EQ(installed.listing().size(), 5u);  // the new folder in place, the old one beside it
+    if (started) handover.settle(true);  // else it ends unsettled, as when the program fails or the game closes first
+    handover = {};
+    if (started) EXPECT_EQ(installed.listing(), (std::vector<std::string>{"game", "game/vorna-host"}));
+    else EXPECT_EQ(installed.listing(), old);
+    std::ifstream in(installed.folder / "vorna-host");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), started ? "new program" : "old program");
+  }
 }
 
 TEST(Installer, QuotesArgumentsByWindowsRules) {

@@ -20,7 +20,9 @@ namespace vz {
   X(state)       /* index of the session's state in STATES */                    \
   X(events)      /* events waiting for takeEvents */                             \
   X(dt)          /* the frame time the core used, after its clamp */             \
+  X(runTime)     /* seconds of run time (the film clock) */                      \
   X(camX) X(camY) X(camZ) X(aimX) X(aimY) X(aimZ) X(fov)                         \
+  X(yaw)         /* the camera rig's heading, which turns the minimap */         \
   X(focusX) X(focusY) X(focusZ) /* what the shadow box follows */                \
   X(bodyCount) X(fadeCount)                                                      \
   X(girth) X(R) X(heading)                                                       \

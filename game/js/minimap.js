@@ -1,0 +1,79 @@
+// The minimap: the core's map picture, drawn once, under the live marks of the 170 m round the head,
+// turned with the camera so that its forward points up.
+const RANGE = 170;         // metres from the centre to the rim
+const GOLD_REACH = RANGE - 6;
+const BODY = '#4cc76a', GOLD = '#ffd700';
+
+export class Minimap {
+  // canvas: the HUD's minimap; picture: { rgb, size } of the whole valley inside the firewall of
+  // half-width `edge` metres.
+  constructor(canvas, { rgb, size }, edge) {
+    this.canvas = canvas;
+    this.g = canvas.getContext('2d');
+    this.edge = edge;
+    this.base = document.createElement('canvas');
+    this.base.width = this.base.height = size;
+    const image = new ImageData(size, size);
+    for (let i = 0, n = size * size; i < n; i++) {
+      image.data.set(rgb.subarray(3 * i, 3 * i + 3), 4 * i);
+      image.data[4 * i + 3] = 255;
+    }
+    this.base.getContext('2d').putImageData(image, 0, 0);
+  }
+
+  // m: { x, z (the head), yaw, body (x, y, z, gap per point), bodyCount, R, crates: [[x, z], …],
+  // villains: [[x, z, colour], …], gold: [x, z] or null }
+  draw(m) {
+    const { g, canvas: { width: s } } = this;
+    const k = s / (2 * RANGE), c = Math.cos(m.yaw), n = Math.sin(m.yaw);
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.clearRect(0, 0, s, s);
+    g.save();
+    g.beginPath();
+    g.arc(s / 2, s / 2, s / 2, 0, 2 * Math.PI);
+    g.clip();
+    // World (x, z) to the turned frame: the offset from the head, rotated by the camera's yaw.
+    const a = -k * c, b = -k * n, cc = k * n, d = -k * c;
+    g.setTransform(a, b, cc, d, s / 2 - (a * m.x + cc * m.z), s / 2 - (b * m.x + d * m.z));
+    g.drawImage(this.base, -this.edge, -this.edge, 2 * this.edge, 2 * this.edge);
+    this.body(m);
+    for (const [x, z, colour] of m.villains) this.disc(x, z, 3.2, colour);
+    g.fillStyle = '#ffffff';
+    for (const [x, z] of m.crates) g.fillRect(x - 2.5, z - 2.5, 5, 5);
+    if (m.gold) {
+      const clampTo = (v) => Math.max(-GOLD_REACH, Math.min(GOLD_REACH, v));
+      this.disc(m.x + clampTo(m.gold[0] - m.x), m.z + clampTo(m.gold[1] - m.z), 6, GOLD);
+    }
+    g.restore();
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.fillStyle = '#ffffff';
+    g.beginPath();
+    g.moveTo(s / 2, s / 2 - 9);
+    g.lineTo(s / 2 - 6, s / 2 + 6);
+    g.lineTo(s / 2 + 6, s / 2 + 6);
+    g.closePath();
+    g.fill();
+  }
+
+  body({ body, bodyCount, R }) {
+    const { g } = this;
+    g.strokeStyle = BODY;
+    g.lineWidth = Math.max(1.4, 2 * R);
+    g.lineCap = g.lineJoin = 'round';
+    g.beginPath();
+    for (let i = 0; i < bodyCount; i++) {
+      const x = body[4 * i], z = body[4 * i + 2];
+      if (i === 0 || body[4 * i + 3]) g.moveTo(x, z);  // a wrap break starts a new line
+      else g.lineTo(x, z);
+    }
+    g.stroke();
+  }
+
+  disc(x, z, r, colour) {
+    const { g } = this;
+    g.fillStyle = colour;
+    g.beginPath();
+    g.arc(x, z, r, 0, 2 * Math.PI);
+    g.fill();
+  }
+}
