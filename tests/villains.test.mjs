@@ -33,7 +33,7 @@ const startRun = () => page.evaluate((h) => { __VN.start({ seed: 5, x: h.x, z: h
 const step = (n, dt = 1 / 60, draw = false) => page.evaluate(([a, b, c]) => __VN.step(a, b, c), [n, dt, draw]);
 const spawn = (kind, x, z) => page.evaluate(([k, a, b]) => __VN.spawn(k, a, b), [kind, x, z]);
 const bodies = () => page.evaluate(() => [...__VN.game.villains.bodies.keys()].map((id) => __VN.game.villains.inspect(id)));
-const shot = (name) => page.screenshot({ path: path.join(SHOTS, `villains-${name}.png`) });
+const shot = (name) => page.screenshot({ path: path.join(SHOTS, `villains-${name}.png`), timeout: 300000 });
 
 test('each kind gets a toy body 4.05 m tall on its feet, its clip, badge and worn props', async () => {
   await startRun();
@@ -66,24 +66,34 @@ test('a bad spawn is refused with a clear error and spawns nothing', async () =>
   assert.deepEqual(await page.evaluate(() => __VN.snap().villains), []);
 });
 
-test('look: each kind doing its thing', async () => {
-  await startRun();
-  await spawn('banker', HEAD.x - 9, HEAD.z - 22);
-  await spawn('fed', HEAD.x + 8, HEAD.z - 26);
-  await step(60);
-  await step(1, 1 / 60, true);
-  await shot('banker-fed');
+// A point d metres ahead of the head and `side` metres to one side.
+async function ahead(d, side = 0) {
+  const s = await page.evaluate(() => __VN.snap());
+  const [sx, sz] = [Math.sin(s.heading), Math.cos(s.heading)];
+  return [s.x + sx * d + sz * side, s.z + sz * d - sx * side];
+}
 
+test('look: each kind doing its thing, and the over card after a touch', async () => {
+  const scenes = [
+    ['banker-fed', [['banker', 30, -8], ['fed', 24, 7]], 90],  // the Fed's printer prints after 1 s
+    ['sec-burst', [['sec', 22, 0]], 68],                        // surfaces 1.1 s after its warning
+    ['irs-throw', [['irs', 15, 5]], 75],                        // 0.9 s wind-up, then the throw
+  ];
+  for (const [name, villains, frames] of scenes) {
+    await startRun();
+    await step(1);
+    for (const [kind, d, side] of villains) await spawn(kind, ...(await ahead(d, side)));
+    await step(frames);
+    await step(1, 1 / 60, true);
+    await shot(name);
+  }
   await startRun();
-  await spawn('sec', HEAD.x - 2, HEAD.z - 24);
-  await step(66);
+  await step(1);
+  await spawn('irs', ...(await ahead(0.8)));
+  await step(1);
+  assert.equal(await page.evaluate(() => __VN.snap().cause), '🧾 AUDITED!');
+  assert.equal(await step(5), 'over');
   await step(1, 1 / 60, true);
-  await shot('sec-burst');
-
-  await startRun();
-  await spawn('irs', HEAD.x + 6, HEAD.z - 18);
-  await step(75);
-  await step(1, 1 / 60, true);
-  await shot('irs-throw');
+  await shot('over');
   assert.deepEqual(page.errors, []);
 });
