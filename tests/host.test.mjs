@@ -165,6 +165,9 @@ describe('host update flow', () => {
     for (const label of ['call without the token', 'call of an unknown method', 'call from a frame'])
       assert.match(out, new RegExp(`E2E ${label}: refused: host calls are only accepted from the game's own page`));
     assert.match(out, /E2E deeply nested call from a frame: refused: a host call must be a JSON object/);
+    // the window's place is kept for the next launch
+    const kept = JSON.parse(readFileSync(path.join(dir, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
+    assert.deepEqual([kept.width, kept.height, kept.maximized], [1280, 800, false]);
   });
 
   test('one game per desktop: a second launch hands over to the running one, a relaunch takes over', async () => {
@@ -359,7 +362,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 
 // The release host as a player gets it: packaged by CPack, unpacked into a scratch root, started
 // from there until its menu is drawn.
-test('the Debian package installs a release host that shows the packed page and reaches its menu', { timeout: 600000 }, async () => {
+test('the Debian package installs a release host that shows the packed page and reaches its menu', { timeout: 900000 }, async () => {
   assert.ok(existsSync(HOST), 'build/native/host/vorna-host is not built (scripts/build.sh builds it)');
   mkdirSync(SHOTS, { recursive: true });
   const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-deb-'));

@@ -15,7 +15,7 @@ after(async () => {
   await server?.close();
 });
 
-// The scene's snake after `steps` undrawn frames of a run of `len` turning left.
+// The scene's snake, coins and crates after `steps` undrawn frames of a run of `len` turning left.
 const snake = (len, steps) => page.evaluate(({ len, steps }) => {
   __VN.start({ len });
   __VN.keys(0.5);
@@ -36,13 +36,20 @@ const snake = (len, steps) => page.evaluate(({ len, steps }) => {
     beams: game.view.beams.map((b) => b.visible),
     loopOpacity: game.view.loopRing.material.opacity,
     inScene: game.view.loopRing.parent === scene,
+    coins: game.tables.COIN_TYPES.map((t, i) => {
+      const im = scene.getObjectByName(`coins:${t.n}`);
+      return { count: im.count, handed: H[S.coins0 + i], cap: im.instanceMatrix.count };
+    }),
+    beacon: game.coins.beacon.visible,
+    crates: scene.children.filter((o) => o.name === 'crate').map((g) => g.visible),
+    crateCount: H[S.crateCount],
   };
 }, { len, steps });
 
-test('the tube follows the body: draw ranges trimmed to its rings, the head on its first ring', async () => {
+test('the snake, the coins and the crates take what the core hands over', async () => {
   const { NR, SUB } = await page.evaluate(() => game.tables.TUBE);
   for (const len of [24, 180]) {
-    const s = await snake(len, 30);
+    const s = await snake(len, len === 180 ? 420 : 30);
     const rings = len * SUB + 1;
     assert.equal(s.state, 'play');
     assert.equal(s.draw, (rings - 1) * NR * 6, `tube of ${len}`);
@@ -54,8 +61,48 @@ test('the tube follows the body: draw ranges trimmed to its rings, the head on i
     assert.deepEqual(s.beams, [false, false]);
     assert.equal(s.loopOpacity, 0);
     assert.equal(s.inScene, true);
+    // one instanced mesh per coin type drawing what the core counted; home coins round the start
+    assert.equal(s.coins.length, 7);
+    for (const c of s.coins) {
+      assert.equal(c.count, c.handed);
+      assert.ok(c.count <= c.cap);
+    }
+    assert.ok(s.coins.some((c) => c.count > 0));
+    assert.equal(s.beacon, false);
+    // a pool of four, as many shown as the core holds (the first comes 6 s into a run)
+    assert.equal(s.crates.length, 4);
+    assert.equal(s.crates.filter(Boolean).length, s.crateCount);
   }
   assert.deepEqual(page.errors, []);
+});
+
+test('beams run from the eyes to their targets; the coil ring sits on its loop', async () => {
+  const got = await page.evaluate(() => {
+    const { THREE } = __VN;
+    const views = game.core.views, S = game.core.slots;
+    const H = Float32Array.from(views.header);
+    const lasers = new Float32Array([H[S.headX] + 10, H[S.headY], H[S.headZ], H[S.headX], H[S.headY] + 5, H[S.headZ] - 8]);
+    Object.assign(H, { [S.laserCount]: 2, [S.loopX]: 3, [S.loopY]: 1, [S.loopZ]: 4, [S.loopR]: 6, [S.loopK]: 0.5 });
+    game.view.update({ ...views, lasers }, H, S, 0);
+    const eye = new THREE.Vector3();
+    const beams = game.view.beams.map((b, i) => {
+      game.view.eyes[i].getWorldPosition(eye);
+      const target = new THREE.Vector3().fromArray(lasers, 3 * i);
+      return {
+        visible: b.visible,
+        length: b.scale.y - eye.distanceTo(target),
+        middle: b.position.distanceTo(eye.clone().lerp(target, 0.5)),
+        along: new THREE.Vector3(0, 1, 0).applyQuaternion(b.quaternion).dot(target.clone().sub(eye).normalize()),
+      };
+    });
+    const ring = game.view.loopRing;
+    return { beams, ring: [ring.material.opacity, ring.position.x, ring.position.y, ring.position.z, ring.scale.x] };
+  });
+  for (const b of got.beams) {
+    assert.equal(b.visible, true);
+    assert.ok(Math.abs(b.length) < 1e-4 && b.middle < 1e-4 && b.along > 0.9999, JSON.stringify(b));
+  }
+  got.ring.forEach((v, i) => assert.ok(Math.abs(v - [0.525, 3, 1.15, 4, 6][i]) < 1e-6, `ring ${got.ring}`));
 });
 
 test('the menu hides the snake', async () => {

@@ -6,7 +6,7 @@ namespace vz {
 
 namespace {
 
-nlohmann::json region(const std::vector<float>& v) {
+nlohmann::json region(std::span<const float> v) {
   return nlohmann::json::array({reinterpret_cast<uintptr_t>(v.data()), v.size()});
 }
 
@@ -26,6 +26,8 @@ nlohmann::json Frame::layout() const {
             {"tubeNormals", region(tube.normals)},
             {"tubeShadow", region(tube.shadow)},
             {"lasers", region(lasers)},
+            {"coins", region(coins)},
+            {"crates", region(crates)},
             {"villains", region(villains)}}}};
 }
 

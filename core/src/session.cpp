@@ -95,12 +95,14 @@ Session::Session(PageOptions options, const StoredValues& stored)
   level = profile.gfx == "auto" ? "high" : profile.gfx;
   zoom = options_.test ? 1 : profile.zoom;
   frameData.body.resize(4 * (TUNE.lenCap + 1));
+  frameData.coins = coins.matrices;
   if (auto it = stored.find("view"); it != stored.end()) storedView_ = it->second;
 }
 
 void Session::useWorld(std::shared_ptr<World> world) {
   world_ = std::move(world);
   coins = CoinField(world_.get());
+  frameData.coins = coins.matrices;
   frameData.fades.resize(2 * world_->occluders.size());
   rig.emplace(*world_, storedView_);
   rig->zoom = zoom;
@@ -337,11 +339,13 @@ void Session::render(double dt, double pageMs) {
     camTarget = {sim.x, sim.y + 1, sim.z};
   }
   maxLen = std::max(maxLen, sim.len);
+  coins.render(camPos[0], camPos[2]);
   for (const std::string& name : villains.sfxQueue) sound(name);
   villains.sfxQueue.clear();
   frameData.header[Slot::dt] = static_cast<float>(dt);
   pack();
   packSnake(pageMs / 1000);
+  packField();
 }
 
 void Session::frame(double elapsed, double pageMs) {

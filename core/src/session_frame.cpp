@@ -1,5 +1,6 @@
 // What the session hands the page after each frame: the frame's slots and arrays, and the HUD's
 // texts whenever one of them changes.
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -74,25 +75,43 @@ void Session::pack() {
 
 void Session::packSnake(double looksT) {
   ZivorTube& tube = frameData.tube;
-  tube.build(sim, looksT, active[0] > 0, 0);
-  auto put = [&](Slot slot, double v) { frameData.header[slot] = static_cast<float>(v); };
-  put(Slot::tubeRings, tube.rings);
-  put(Slot::tipX, tube.tipPos[0]), put(Slot::tipY, tube.tipPos[1]), put(Slot::tipZ, tube.tipPos[2]);
-  put(Slot::tipScale, tube.tipScale);
-  put(Slot::headX, tube.headPos[0]), put(Slot::headY, tube.headPos[1]), put(Slot::headZ, tube.headPos[2]);
-  put(Slot::headYaw, tube.headYaw), put(Slot::headPitch, tube.headPitch), put(Slot::headScale, tube.headScale);
-  put(Slot::glowR, tube.emissive[0]), put(Slot::glowG, tube.emissive[1]), put(Slot::glowB, tube.emissive[2]);
-  put(Slot::shield, active[1] > 0);
-  const size_t beams = std::min(laserTargets.size(), frameData.lasers.size() / 3);
+  tube.build(sim, looksT, active[Pu::Overclock] > 0, eatFx);
+  Frame& f = frameData;
+  f.set(Slot::tubeRings, tube.rings);
+  f.set(Slot::tipX, tube.tipPos[0]), f.set(Slot::tipY, tube.tipPos[1]), f.set(Slot::tipZ, tube.tipPos[2]);
+  f.set(Slot::tipScale, tube.tipScale);
+  f.set(Slot::headX, tube.headPos[0]), f.set(Slot::headY, tube.headPos[1]), f.set(Slot::headZ, tube.headPos[2]);
+  f.set(Slot::headYaw, tube.headYaw), f.set(Slot::headPitch, tube.headPitch), f.set(Slot::headScale, tube.headScale);
+  f.set(Slot::glowR, tube.emissive[0]), f.set(Slot::glowG, tube.emissive[1]), f.set(Slot::glowB, tube.emissive[2]);
+  f.set(Slot::shield, active[Pu::Shield] > 0);
+
+  // Two eyes, two beams: a third target is never drawn.
+  const size_t beams = std::min<size_t>(laserTargets.size(), f.lasers.size() / 3);
   for (size_t i = 0; i < beams; ++i) {
     const Point3& p = laserTargets[i];
-    float* out = &frameData.lasers[3 * i];
-    out[0] = static_cast<float>(p.x), out[1] = static_cast<float>(p.y), out[2] = static_cast<float>(p.z);
+    float* at = &f.lasers[3 * i];
+    at[0] = float(p.x), at[1] = float(p.y), at[2] = float(p.z);
   }
-  put(Slot::laserCount, static_cast<double>(beams));
+  f.set(Slot::laserCount, double(beams));
   const LoopFx loop = loopFx.value_or(LoopFx{0, 0, 0, 0, 0});
-  put(Slot::loopX, loop.x), put(Slot::loopY, loop.y), put(Slot::loopZ, loop.z);
-  put(Slot::loopR, loop.r), put(Slot::loopK, loop.k);
+  f.set(Slot::loopX, loop.x), f.set(Slot::loopY, loop.y), f.set(Slot::loopZ, loop.z);
+  f.set(Slot::loopR, loop.r), f.set(Slot::loopK, loop.k);
+}
+
+void Session::packField() {
+  Frame& f = frameData;
+  for (int type = 0; type < CoinField::TYPES; ++type) f.set(Slot(Slot::coins0 + type), coins.counts[type]);
+  const Beacon& b = coins.beacon;
+  f.set(Slot::beacon, b.visible);
+  f.set(Slot::beaconX, b.x), f.set(Slot::beaconY, b.y), f.set(Slot::beaconZ, b.z), f.set(Slot::beaconOpacity, b.opacity);
+
+  const size_t shown = std::min(crates.list.size(), f.crates.size() / Frame::CRATE_FLOATS);
+  for (size_t i = 0; i < shown; ++i) {
+    const Crate& c = crates.list[i];
+    float* at = &f.crates[Frame::CRATE_FLOATS * i];
+    at[0] = float(c.x), at[1] = float(c.drawnY), at[2] = float(c.z), at[3] = float(c.k), at[4] = float(c.yaw);
+  }
+  f.set(Slot::crateCount, double(shown));
 }
 
 // The HUD's texts; only those that differ from the last ones handed over go out.

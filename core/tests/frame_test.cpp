@@ -105,6 +105,32 @@ TEST(Frame, LayoutNamesEverySlotAndRegion) {
   EXPECT_EQ(layout["slots"]["fov"], Slot::fov);
   for (const char* region : {"header", "body", "fades"}) EXPECT_TRUE(layout["regions"].contains(region)) << region;
   EXPECT_EQ(layout["regions"]["body"][1], 4 * (TUNE.lenCap + 1));
+  const auto& regions = layout["regions"];
+  EXPECT_EQ(regions["tubePositions"][1], ZivorTube::MAXR * (ZivorTube::NR + 1) * 3);
+  EXPECT_EQ(regions["tubeShadow"][1], ZivorTube::MAXR * 2 * 3);
+  EXPECT_EQ(regions["coins"][0], reinterpret_cast<uintptr_t>(s.coins.matrices.data()));
+  EXPECT_EQ(regions["coins"][1], CoinField::TYPES * CoinField::CAP * 16);
+  EXPECT_EQ(regions["crates"][1], Frame::CRATE_FLOATS * Crates::MAX);
+}
+
+TEST(Frame, SnakeLooksAndTheFieldReachTheHeader) {
+  Session s = inState(State::Play);
+  const auto& h = s.frameData.header;
+  s.render(0, 0);
+  EXPECT_EQ(h[Slot::tubeRings], TUNE.startLen * ZivorTube::SUB + 1);
+  EXPECT_EQ(h[Slot::laserCount], 0);  // no targets: both beams hidden
+  EXPECT_EQ(h[Slot::loopR], 0);       // no coil near: the ring stays at opacity 0
+  int drawn = 0;
+  for (int type = 0; type < CoinField::TYPES; ++type) drawn += int(h[Slot::coins0 + type]);
+  EXPECT_GT(drawn, 0);  // the home coins round the start
+
+  s.laserTargets = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  s.loopFx = LoopFx{10, 1, 20, 6, 0.5};
+  s.render(0, 0);
+  EXPECT_EQ(h[Slot::laserCount], 2);  // a third target is ignored
+  EXPECT_EQ(s.frameData.lasers[5], 6);
+  EXPECT_EQ(h[Slot::loopR], 6);
+  EXPECT_EQ(h[Slot::loopK], 0.5);
 }
 
 TEST(Frame, HudTextsGoOutOnlyWhenTheyChange) {

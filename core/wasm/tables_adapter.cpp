@@ -5,6 +5,7 @@
 
 #include "vz/digest.h"
 #include "vz/camera.h"
+#include "vz/coins.h"
 #include "vz/events.h"
 #include "vz/rules.h"
 #include "vz/session.h"
@@ -32,6 +33,13 @@ std::string tablesJson() {
   for (const auto& p : vz::PU) pu.push_back({{"id", p.id}, {"icon", p.icon}, {"name", p.name}, {"dur", p.dur}, {"c", p.c}});
   using vz::ZivorTube;
   json tube = {{"SUB", ZivorTube::SUB}, {"NR", ZivorTube::NR}, {"MAXR", ZivorTube::MAXR}};
+  // The coin field's types in its order: the six coins, then gold.
+  json coinTypes = json::array();
+  auto addType = [&](const vz::CoinType& c) { coinTypes.push_back({{"n", c.n}, {"c", c.c}, {"rim", c.rim}, {"s", c.s}}); };
+  for (const auto& c : vz::COINS) addType(c);
+  addType(vz::GOLD);
+  json coin = {{"CAP", vz::CoinField::CAP}, {"CR", vz::CoinField::CR}};
+  json crates = {{"MAX", vz::Crates::MAX}, {"FLOATS", vz::Frame::CRATE_FLOATS}};
   json views = json::array();
   for (const auto& v : vz::VIEWS) views.push_back({{"id", v.id}, {"name", v.name}});
   json kinds = json::array();
@@ -44,6 +52,9 @@ std::string tablesJson() {
               {"VILLAIN", villain},
               {"VIEWS", views},
               {"TUBE", tube},
+              {"COIN_TYPES", coinTypes},
+              {"COIN", coin},
+              {"CRATES", crates},
               {"PU", pu},
               {"STATES", vz::STATES},
               {"EVENT_KINDS", vz::EVENT_KINDS},

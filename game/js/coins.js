@@ -74,14 +74,14 @@ export class CoinsView {
   // header and slot names (drawn count per type, the beacon).
   update(matrices, H, S) {
     if (matrices !== this.matrices) this.adopt(matrices);
-    this.meshes.forEach((im, type) => {
-      const count = H[S.coins0 + type];
+    for (let type = 0; type < this.meshes.length; type++) {
+      const im = this.meshes[type], count = H[S.coins0 + type];
       im.count = count;
-      if (!count) return;
+      if (!count) continue;
       im.instanceMatrix.clearUpdateRanges();
       im.instanceMatrix.addUpdateRange(0, 16 * count);
       im.instanceMatrix.needsUpdate = true;
-    });
+    }
     this.beacon.visible = H[S.beacon] > 0;
     if (this.beacon.visible) {
       this.beacon.position.set(H[S.beaconX], H[S.beaconY], H[S.beaconZ]);

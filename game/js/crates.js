@@ -2,8 +2,6 @@
 // dressed in the materials of its power-up.
 import { THREE, mat, mesh, rbox, canvasTex, glowSprite } from './kit.js';
 
-const FLOATS = 5;  // per crate in the core's view: x, drawn y, z, power-up index, yaw
-
 // The power-up's icon on a dark square.
 function faceTex(icon) {
   return canvasTex(128, 128, (g, w, h) => {
@@ -17,8 +15,10 @@ function faceTex(icon) {
 }
 
 export class CratesView {
-  // pus: the core's power-up table ({icon, c} in PU order); most: how many crates can exist at once.
-  constructor(scene, pus, most) {
+  // pus: the core's power-up table ({icon, c} in PU order); crates: its {MAX, FLOATS}, the most crates
+  // at once and the floats of each in the frame (x, drawn y, z, power-up index, yaw).
+  constructor(scene, pus, { MAX, FLOATS }) {
+    this.floats = FLOATS;
     this.mats = pus.map((p) => {
       const face = faceTex(p.icon);
       return {
@@ -28,7 +28,7 @@ export class CratesView {
       };
     });
     const panel = new THREE.PlaneGeometry(0.95, 0.95);
-    this.pool = Array.from({ length: most }, () => {
+    this.pool = Array.from({ length: MAX }, () => {
       const g = new THREE.Group();
       g.box = rbox(1.2, 1.2, 1.2, 0.2, this.mats[0].box);
       g.faces = [0, 1, 2, 3].map((side) => {
@@ -47,16 +47,17 @@ export class CratesView {
     });
   }
 
-  // list: the core's crates (FLOATS each), count of them in use; the rest of the pool hides.
+  // list: the core's crates, count of them in use; the rest of the pool hides.
   update(list, count) {
-    this.pool.forEach((g, i) => {
+    for (let i = 0; i < this.pool.length; i++) {
+      const g = this.pool[i];
       g.visible = i < count;
-      if (!g.visible) return;
-      const at = FLOATS * i, kind = list[at + 3];
+      if (!g.visible) continue;
+      const at = this.floats * i, kind = list[at + 3];
       if (kind !== g.kind) this.dress(g, kind);
       g.position.set(list[at], list[at + 1], list[at + 2]);
       g.rotation.y = list[at + 4];
-    });
+    }
   }
 
   dress(g, kind) {

@@ -5,6 +5,8 @@ import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
 import { initAudio, setSound, setMusic, play, A } from './audio.js';
 import { ZivorView } from './snakeview.js';
+import { CoinsView } from './coins.js';
+import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
 import { WorldView, propCatalog } from './world.js';
@@ -51,6 +53,8 @@ export class Game {
     this.look.envMap();
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
+    this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
+    this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
     this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
     this.marks = { x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0, crates: [], villains: [], gold: null };
     mark('build');
@@ -106,7 +110,7 @@ export class Game {
   }
 
   draw(paint = true) {
-    const { header: H, body, fades, villains, camera } = this.core.views;
+    const { header: H, body, fades, camera, coins, crates, villains } = this.core.views;
     const S = this.core.slots;
     if (this.query.film) ui.filmTick(H[S.runTime]);
     if (H[S.events] > 0) this.apply();
@@ -115,6 +119,8 @@ export class Game {
     this.view.update(this.core.views, H, S, performance.now() / 1000);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
+    this.coins.update(coins, H, S);
+    this.crates.update(crates, H[S.crateCount]);
     this.look.update(camera, this.focus, H[S.dt]);
     if (this.state === 'play') {
       ui.hudBars(H, S);

@@ -215,11 +215,13 @@ export class ZivorView {
     this.loopRing = new THREE.Mesh(new THREE.TorusGeometry(1, 0.08, 8, 48).rotateX(Math.PI / 2), unlit('#ffd23f', { opacity: 0 }));
 
     this.scratch = { from: new THREE.Vector3(), to: new THREE.Vector3() };
+    this.shown = true;
     scene.add(this.body, this.shadowStrip, this.tip, this.head, ...this.beams, this.loopRing);
   }
 
-  // The menu hides the snake; the looks that depend on power-ups show themselves.
+  // The menu hides the snake, and with it the beams and the coil ring of a run that has ended.
   setVisible(on) {
+    this.shown = on;
     this.body.visible = this.head.visible = this.tip.visible = this.shadowStrip.visible = on;
   }
 
@@ -248,17 +250,18 @@ export class ZivorView {
     this.shield.visible = H[S.shield] > 0;
     this.shield.material.opacity = 0.16 + 0.08 * Math.sin(6 * t);
     this.lampGlow.material.opacity = 0.35 + 0.15 * Math.sin(3 * t);
-    this.aimLasers(v.lasers, H[S.laserCount], t);
-    this.placeLoop(H, S);
+    this.aimLasers(v.lasers, this.shown ? H[S.laserCount] : 0, t);
+    this.placeLoop(this.shown ? H[S.loopR] : 0, H, S);
   }
 
   // Each beam runs from its eye to its target, thickness flickering.
   aimLasers(targets, count, t) {
     const { from, to } = this.scratch;
     if (count > 0) this.head.updateMatrixWorld(true);
-    this.beams.forEach((beam, i) => {
+    for (let i = 0; i < this.beams.length; i++) {
+      const beam = this.beams[i];
       beam.visible = i < count;
-      if (!beam.visible) return;
+      if (!beam.visible) continue;
       this.eyes[i].getWorldPosition(from);
       to.fromArray(targets, 3 * i).sub(from);
       const length = to.length();
@@ -266,12 +269,11 @@ export class ZivorView {
       beam.quaternion.setFromUnitVectors(UP, to.normalize());
       const thick = 1 + 0.3 * Math.sin(40 * t);
       beam.scale.set(thick, length, thick);
-    });
+    }
   }
 
   // The golden ring round a coiled villain, brighter as the coil closes; none near: invisible.
-  placeLoop(H, S) {
-    const r = H[S.loopR];
+  placeLoop(r, H, S) {
     this.loopRing.material.opacity = r > 0 ? 0.35 + 0.35 * H[S.loopK] : 0;
     if (r > 0) {
       this.loopRing.position.set(H[S.loopX], H[S.loopY] + 0.15, H[S.loopZ]);

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "vz/crates.h"
 #include "vz/tube.h"
 #include "vz/villains.h"
 
@@ -35,6 +37,10 @@ namespace vz {
   X(shield)      /* 1 while the Shield is on */                                  \
   X(laserCount)  /* targets in `lasers` */                                       \
   X(loopX) X(loopY) X(loopZ) X(loopR) X(loopK) /* the coil ring; radius 0: none */ \
+  X(coins0) X(coins1) X(coins2) X(coins3) X(coins4) X(coins5) X(coins6) /* instances drawn per coin type */ \
+  X(beacon)      /* 1 while the gold coin's column of light shows */             \
+  X(beaconX) X(beaconY) X(beaconZ) X(beaconOpacity) /* the column's centre */    \
+  X(crateCount)  /* crates in `crates` */                                       \
   X(villainCount) /* villain looks written */                                    \
   X(villainClock) /* the villain manager's clock, for the banknotes' swirl */
 
@@ -52,7 +58,13 @@ struct Frame {
   std::vector<float> fades;  // (occluder index, scale) per occluder whose fading changed
   ZivorTube tube;            // the snake's rings, shadow strip and head pose
   std::vector<float> lasers = std::vector<float>(6);  // (x, y, z) per laser target
+  std::span<const float> coins;  // the coin field's instance matrices: CAP column-major 4x4 per type
+  static constexpr int CRATE_FLOATS = 5;  // x, drawn y, z, power-up index, yaw
+  std::vector<float> crates = std::vector<float>(CRATE_FLOATS * Crates::MAX);
+
   std::vector<float> villains = std::vector<float>(Villains::DRAWN * villainStride);  // looks, a stride apiece
+
+  void set(Slot slot, double v) { header[slot] = static_cast<float>(v); }
 
   // {"slots": {name: index}, "regions": {name: [byte address, float count]}}
   nlohmann::json layout() const;

@@ -221,6 +221,8 @@ class Session {
   void pack();
   // The snake's drawn body and its power-up looks; `looksT`: the page's clock in seconds.
   void packSnake(double looksT);
+  // The coins' drawn counts and the gold beacon, the crates.
+  void packField();
   void packHud();
 
   PageOptions options_;
