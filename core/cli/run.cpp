@@ -1,5 +1,6 @@
 // `vorna run`: an autopilot run played headless in the native core, summed up as JSON.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -19,8 +20,9 @@ constexpr double kMaxSeconds = 24 * 3600;
 
 int runUsage(const std::string& problem) {
   std::cerr << "vorna run: " << problem
-            << "\nusage: vorna run [--seed TEXT] --run N --seconds S [--dt 1/60]\n"
-               "  --run a number, --seconds above 0 and up to 86400, --dt above 0 and up to 0.05 (a/b or decimal)\n";
+            << "\nusage: vorna run [--seed TEXT] --run N --seconds S [--dt 1/60] [--start X,Z,HEADING]\n"
+               "  --run a number, --seconds above 0 and up to 86400, --dt above 0 and up to 0.05 (a/b or decimal),\n"
+               "  --start the head's start point and heading (default: the run's own start)\n";
   return 2;
 }
 
@@ -46,6 +48,21 @@ long peakRssKiB() {
   return use.ru_maxrss;
 }
 
+// "x,z,heading", all finite.
+std::optional<std::array<double, 3>> startAt(const std::string& text) {
+  std::array<double, 3> v{};
+  size_t from = 0;
+  for (int i = 0; i < 3; ++i) {
+    size_t comma = i < 2 ? text.find(',', from) : text.size();
+    if (comma == std::string::npos) return std::nullopt;
+    auto n = number(text.substr(from, comma - from));
+    if (!n) return std::nullopt;
+    v[i] = *n;
+    from = comma + 1;
+  }
+  return v;
+}
+
 bool finite(const vz::Session& s) {
   const auto& sim = s.sim;
   auto all = [](std::initializer_list<double> values) {
@@ -64,6 +81,7 @@ bool finite(const vz::Session& s) {
 int runCommand(const std::vector<std::string>& args) {
   std::string seed = "genesis";
   std::optional<double> run, seconds, dt = 1.0 / 60;
+  vz::StartOptions start;
   if (args.size() % 2) return runUsage("every option takes a value");
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& key = args[i];
@@ -72,7 +90,11 @@ int runCommand(const std::vector<std::string>& args) {
     else if (key == "--run") run = number(value);
     else if (key == "--seconds") seconds = number(value);
     else if (key == "--dt") dt = fraction(value);
-    else return runUsage("unknown option " + key);
+    else if (key == "--start") {
+      auto at = startAt(value);
+      if (!at) return runUsage("--start takes X,Z,HEADING");
+      start.x = (*at)[0], start.z = (*at)[1], start.heading = (*at)[2];
+    } else return runUsage("unknown option " + key);
   }
   if (!run) return runUsage("--run needs a number");
   if (!seconds || *seconds <= 0 || *seconds > kMaxSeconds) return runUsage("--seconds is out of range");
@@ -86,7 +108,8 @@ int runCommand(const std::vector<std::string>& args) {
   vz::Session s(page, {});
   s.useWorld(world);
   s.booted();
-  s.start({.seed = *run}, {}, 0);
+  start.seed = *run;
+  s.start(start, {}, 0);
 
   long steps = std::lround(*seconds / *dt), done = 0, events = 0;
   bool ok = true;

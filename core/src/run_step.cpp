@@ -80,7 +80,7 @@ void Session::step(double dt) {
 // The regulators: the director, their update and its events, then the head's contacts with them.
 void Session::stepVillains(double dt, double speed) {
   villains.director(dt, sim, score.mined, rnd);
-  const double heading = sim.heading;
+  stepSpeed_ = speed;
   VillainContext ctx{
       .sim = sim,
       .bodyHit = [this](double x, double z, double r, std::optional<double> y, int minIdx) {
@@ -88,8 +88,10 @@ void Session::stepVillains(double dt, double speed) {
       },
       .frozen = on(Pu::Freeze),
       .rnd = rnd,
-      .predict = [this, heading, speed](double tau) {
-        return std::pair{sim.x + fm::sin(heading) * speed * tau, sim.z + fm::cos(heading) * speed * tau};
+      // Capturing only `this` keeps both callbacks in std::function's own storage: no allocation.
+      .predict = [this](double tau) {
+        double ahead = stepSpeed_ * tau;
+        return std::pair{sim.x + fm::sin(sim.heading) * ahead, sim.z + fm::cos(sim.heading) * ahead};
       },
       .cam = camPos,
   };
@@ -206,8 +208,7 @@ bool Session::selfCheck() {
   auto c = sim.selfContact();
   if (!c) return false;
   inside_.clear();
-  if (anyCatchable())
-    if (auto poly = sim.loopPoly(c->j)) villainsInside(*poly);
+  if (anyCatchable() && sim.loopPoly(c->j, poly_)) villainsInside(poly_);
   if (!inside_.empty()) {
     liquidate(inside_);
     return false;  // a contact that closes a loop round a villain is never a bite
@@ -249,15 +250,14 @@ void Session::coilCheck() {
   if (!near) return;
   // Without a villain that could be caught there is no loop to draw (and nothing to build).
   if (!anyCatchable()) return;
-  auto poly = sim.loopPoly(near->j);
-  if (!poly) return;
-  villainsInside(*poly);
+  if (!sim.loopPoly(near->j, poly_)) return;
+  villainsInside(poly_);
   if (inside_.empty()) return;
   double cx = 0, cz = 0, r = 0;
-  for (auto [x, z] : *poly) cx += x, cz += z;
-  cx /= poly->size();
-  cz /= poly->size();
-  for (auto [x, z] : *poly) r = std::max(r, std::sqrt((x - cx) * (x - cx) + (z - cz) * (z - cz)));
+  for (auto [x, z] : poly_) cx += x, cz += z;
+  cx /= poly_.size();
+  cz /= poly_.size();
+  for (auto [x, z] : poly_) r = std::max(r, std::sqrt((x - cx) * (x - cx) + (z - cz) * (z - cz)));
   loopFx = LoopFx{cx, sim.y, cz, r, clamp(1 - near->d / kCoilReach, 0, 1)};
   if (near->d < 2.4 * sim.R() + 0.5) liquidate(inside_);
 }

@@ -408,6 +408,11 @@ std::string Session::digest() const {
     d.add(static_cast<uint64_t>(c.k));
   }
   d.add(crates.t);
+  for (const Villain& v : villains.list) {
+    d.add(v.x);
+    d.add(v.z);
+    d.add(static_cast<uint64_t>(v.alive) << 8 | static_cast<uint64_t>(v.kind));
+  }
   return d.hex();
 }
 

@@ -107,11 +107,17 @@ std::optional<Contact> ZivorSim::selfContact() const {
 
 std::optional<std::vector<std::pair<double, double>>> ZivorSim::loopPoly(int j) const {
   std::vector<std::pair<double, double>> poly;
-  for (int k = 0; k <= j && k < static_cast<int>(body.size()); ++k) {
-    if (k > 0 && body[k].gap) return std::nullopt;
-    poly.emplace_back(body[k].x, body[k].z);
-  }
+  if (!loopPoly(j, poly)) return std::nullopt;
   return poly;
+}
+
+bool ZivorSim::loopPoly(int j, std::vector<std::pair<double, double>>& out) const {
+  out.clear();
+  for (int k = 0; k <= j && k < static_cast<int>(body.size()); ++k) {
+    if (k > 0 && body[k].gap) return false;
+    out.emplace_back(body[k].x, body[k].z);
+  }
+  return true;
 }
 
 std::optional<LoopHit> nearestLoop(const ZivorSim& sim, double reach) {

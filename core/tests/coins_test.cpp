@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "genesis_world.h"
 #include "vz/rules.h"
 
 using namespace vz;
@@ -212,4 +213,22 @@ TEST(CoinField, ResetAndCompact) {
   f.near(-40, -40, 1, near);
   EXPECT_EQ(near, std::vector<int>{7});
   EXPECT_EQ(f.update(0.01, 30, 0, 30, 0.66, false), std::vector<int>{6});
+}
+
+TEST(CoinField, ASpotUnderABridgeRestsOnTheDeck) {
+  const World& w = genesisWorld();
+  CoinField f(&w);
+  ASSERT_EQ(f.coins.size(), w.coinSpots.size());
+  int checked = 0;
+  for (size_t i = 0; i < f.coins.size(); ++i) {
+    const Coin& c = f.coins[i];
+    Surface top = w.surface(c.x, c.z, 99);
+    if (top.kind != SurfaceKind::Deck || w.height(c.x, c.z) > top.y - 3) continue;
+    EXPECT_EQ(c.y, top.y);
+    // a snake on the trench floor below cannot reach it
+    double floor = w.height(c.x, c.z);
+    EXPECT_TRUE(f.update(0.01, c.x, floor, c.z, TUNE.R, false).empty());
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }

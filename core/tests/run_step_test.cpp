@@ -390,3 +390,26 @@ TEST(ScriptedSession, CoversWrapSprintCutCratesAndCoins) {
   EXPECT_GE(s->score.mined, 5);
   EXPECT_EQ(s->digest(), playScriptedSession(valley())->digest());
 }
+
+TEST(RunStep, OffABridgeSidewaysTheHeadSinksAtMost27MetresASecond) {
+  Session s(PageOptions{}, {});
+  s.useWorld(valley());
+  s.booted();
+  int tried = 0;
+  for (const Deck& d : valley()->decks) {
+    if (d.tunnel || d.stream) continue;
+    ++tried;
+    double across = fm::atan2(d.uz, -d.ux);  // perpendicular to the lane
+    s.start({.seed = 1, .x = d.x, .z = d.z, .heading = across, .len = 8}, {}, 0);
+    ASSERT_NEAR(s.sim.y, d.y, 0.3);
+    double fell = 0, prevY = s.sim.y;
+    for (int i = 0; i < 90; ++i) {
+      s.step(kDt);
+      EXPECT_LE(prevY - s.sim.y, 27 * kDt + 1e-9);
+      fell = std::max(fell, d.y - s.sim.y);
+      prevY = s.sim.y;
+    }
+    EXPECT_GT(fell, 2) << "deck at " << d.x << ", " << d.z;  // it did come down, into the trench
+  }
+  EXPECT_GT(tried, 0);
+}

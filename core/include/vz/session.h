@@ -231,7 +231,9 @@ class Session {
   std::string storedView_;
   std::vector<Event> events_;
   std::vector<int> inside_, near_;  // reused by the step
+  double stepSpeed_ = 0;            // this step's speed, for the villains' predictions
   std::vector<BodyPoint> burst_;
+  std::vector<std::pair<double, double>> poly_;
   double fpsTime_ = 0;
   int fpsFrames_ = 0, slowWindows_ = 0;
   std::optional<Event> lastHud_;  // the HUD texts last handed over

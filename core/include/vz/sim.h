@@ -42,6 +42,8 @@ class ZivorSim {
   std::optional<Contact> selfContact() const;
   // [x, z] of body points 0..j, or nothing when a wrap break lies between.
   std::optional<std::vector<std::pair<double, double>>> loopPoly(int j) const;
+  // The same into reused storage; false when a wrap break lies between.
+  bool loopPoly(int j, std::vector<std::pair<double, double>>& out) const;
   double R() const;
 
   double x, y, z, heading;
