@@ -24,6 +24,11 @@ for f in "${addons[@]}"; do
   mkdir -p "$out/vendor/three/examples/jsm/$(dirname "$f")"
   cp "$three/examples/jsm/$f" "$out/vendor/three/examples/jsm/$f"
 done
+# its licence asks that the notice travel with the code
+cp "$three/LICENSE" "$out/vendor/LICENSE-three.txt"
+
+# the product's version, from its one source
+node -p "require('./package.json').version" > "$out/VERSION.txt"
 
 # generated models: a page without them cannot boot, so their absence stops the build
 forge=build/native/forge/vorna-forge

@@ -9,5 +9,6 @@ cmake --build --preset native
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm
 bash scripts/assemble.sh
+node scripts/share-picture.mjs   # the link preview's picture, a render of the valley
 # The desktop host packs build/content, so it comes last.
 cmake --build --preset native --target vorna-host host_packed_tests

@@ -165,10 +165,10 @@ test('death ends in the falling horn, 0.7 to 1.3 s after it begins', async (t) =
 
 test('bad render options reject clearly and the live state survives every render', async () => {
   const result = await page.evaluate(async () => {
-    const { A, out, initAudio, setMusic, nowPlaying, renderOffline } = await import('/js/audio.js');
+    const { A, output, initAudio, setMusic, nowPlaying, renderOffline } = await import('/js/audio.js');
     initAudio();
     setMusic(true);
-    const before = { ctx: out.ctx, sfxBus: out.sfxBus, musicBus: out.musicBus, track: nowPlaying() };
+    const before = { ctx: output.ctx, sfxBus: output.sfxBus, musicBus: output.musicBus, track: nowPlaying() };
     const errors = [];
     const bad = [5, -1, 1.5, '1', null].map((track) => ({ track, seconds: 0.1 }))
       .concat({ seconds: 0 }, { sampleRate: 1 });
@@ -180,7 +180,7 @@ test('bad render options reject clearly and the live state survives every render
       renderOffline({ music: false, seconds: 2, events: [{ t: 0.1, name: 'coin', combo: 7 }, { t: 0.2, name: 'nope' }] }),
     ]);
     const sounds = [quiet, chime].map((wav) => wav.subarray(44).some((b) => b !== 0));
-    const same = out.ctx === before.ctx && out.sfxBus === before.sfxBus && out.musicBus === before.musicBus;
+    const same = output.ctx === before.ctx && output.sfxBus === before.sfxBus && output.musicBus === before.musicBus;
     const state = { errors, sounds, same, track: nowPlaying() === before.track, combo: A.combo, offset: A.offset };
     setMusic(false);
     A.combo = 1;
@@ -196,12 +196,12 @@ test('bad render options reject clearly and the live state survives every render
 // Records, from now on, the oscillators the live context creates in `window.oscs`.
 async function spyOscillators(p) {
   await p.evaluate(async () => {
-    const { out, initAudio } = await import('/js/audio.js');
+    const { output, initAudio } = await import('/js/audio.js');
     initAudio();
     window.oscs = [];
-    if (Object.hasOwn(out.ctx, 'createOscillator')) return; // already spied on
-    const create = out.ctx.createOscillator.bind(out.ctx);
-    out.ctx.createOscillator = () => {
+    if (Object.hasOwn(output.ctx, 'createOscillator')) return; // already spied on
+    const create = output.ctx.createOscillator.bind(output.ctx);
+    output.ctx.createOscillator = () => {
       const o = create();
       window.oscs.push({ o });
       return o;

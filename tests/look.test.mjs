@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { serve, launch, open, SHOTS } from './lib/browser.mjs';
+import { serve, launch, heldGamePage, SHOTS } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
 
 // A bare page with the kit and a Look on its canvas, and a raw glTF loader to compare against.
@@ -98,15 +98,15 @@ test('kit materials and shapes', async () => {
 
 test('painted textures and the one shared glow', async () => {
   const got = await page.evaluate(() => {
-    const { canvasTex, glowTexture, glowSprite } = kit;
+    const { canvasTex, glowSprite } = kit;
     const tex = canvasTex(64, 32, (g, w, h) => { g.fillStyle = '#f00'; g.fillRect(0, 0, w, h); });
-    const glow = glowTexture();
+    const glow = glowSprite().material.map;
     const alpha = (x, y) => glow.image.getContext('2d').getImageData(x, y, 1, 1).data[3];
     const sprite = glowSprite('#00ff00', 3, 0.4);
     const sm = sprite.material;
     return {
       tex: [tex.image.width, tex.image.height, tex.colorSpace, tex.anisotropy],
-      glow: [glow === glowTexture(), glow.image.width, alpha(64, 64), alpha(80, 64), alpha(0, 0)],
+      glow: [glow === glowSprite('#fff', 2).material.map, glow.image.width, alpha(64, 64), alpha(80, 64), alpha(0, 0)],
       sprite: [sm.map === glow, sm.color.getHexString(), sm.opacity, sm.blending === THREE.AdditiveBlending,
         sm.transparent, sm.depthWrite, sm.fog, sprite.scale.x, sprite.scale.y],
     };
@@ -159,7 +159,8 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
         if (t.transparent !== (a.transparent && !opaque)) problems.push(`${where} blending`);
         const sum = a.emissive.r + a.emissive.g + a.emissive.b;
         if (lib === 'city') {
-          const want = sum > 0.05 ? a.emissiveIntensity * 0.35 ** uses.get(a) : a.emissiveIntensity;
+          // dimmed once, however many meshes share the material
+          const want = sum > 0.05 ? a.emissiveIntensity * 0.35 : a.emissiveIntensity;
           if (Math.abs(t.emissiveIntensity - want) > 1e-9) problems.push(`${where} glow ${t.emissiveIntensity} not ${want}`);
         }
         if (lib === 'nature') {
@@ -176,6 +177,7 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
         shadows: tweaked.every((m) => m.castShadow && m.receiveShadow),
         blended: [...seen].filter((m) => m.transparent).map((m) => m.opacity),
         dimmed: [...seen].filter((m) => lib === 'city' && m.emissiveIntensity < 1).length,
+        shared: Math.max(...[...uses].filter(([a]) => a.name === 'Emissive').map(([, n]) => n), 0),
       };
     }
     return out;
@@ -189,6 +191,7 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
   }
   assert.ok(got.city.blended.includes(0.5), 'the city glass keeps blending');
   assert.ok(got.city.dimmed > 0, 'some city lights are dimmed');
+  assert.ok(got.city.shared > 1, 'the lamps\' glow is one material on several meshes');
 });
 
 test('instanced props: one instanced mesh per prototype mesh, placed and sunk', async () => {
@@ -371,6 +374,26 @@ test('per frame: the shadow box snaps to whole texels round the focus; sky, fire
   assert.ok(Math.abs(got.ripple[0] - 0.024) < 1e-12 && Math.abs(got.ripple[1] - 0.014) < 1e-12, String(got.ripple));
 });
 
+test('a material with its own environment strength keeps it when drawn', async () => {
+  const got = await page.evaluate(() => {
+    const own = kit.mat({ color: '#45abcf', rough: 0.08 });
+    own.envMapIntensity = 1.4;
+    const borrowed = kit.mat({});
+    const meshes = [own, borrowed].map((m) => new THREE.Mesh(new THREE.PlaneGeometry(), m));
+    look.scene.add(...meshes);
+    look.envMap([own]);
+    look.camera.position.set(0, 0, 3);
+    look.camera.lookAt(0, 0, 0);
+    look.renderer.setSize(32, 18, false);
+    look.renderer.render(look.scene, look.camera);
+    look.scene.remove(...meshes);
+    look.resize();
+    const strength = (m) => look.renderer.properties.get(m).uniforms.envMapIntensity.value;
+    return [strength(own), strength(borrowed)];
+  });
+  assert.deepEqual(got, [1.4, 0.7]);
+});
+
 // A small valley of kit shapes and instanced props under the look, at each level: a still to look at
 // (sky gradient, clouds, fog, soft shadows, no glaring bloom) and the figures of one whole frame.
 test('a still of the look at each graphics level', async (t) => {
@@ -416,6 +439,72 @@ test('a still of the look at each graphics level', async (t) => {
     t.diagnostic(`${level}: ${f.calls} draw calls, ${f.triangles} triangles, ${f.ms.toFixed(1)} ms to issue the frame`);
     await p.screenshot({ path: path.join(SHOTS, `look-${level}.png`), timeout: 120000 });
   }
+  assert.deepEqual(p.errors, []);
+  await p.close();
+});
+
+// The game page itself with "low" stored and a host bridge that offers an update, its frame loop
+// held: the stills below are the only frames drawn.
+test('the game page: the stored level at boot, the update notice over the menu, lit lamps, the lake', async (t) => {
+  const p = await heldGamePage(browser);
+  await p.addInitScript(() => {
+    localStorage.setItem('vn3d.gfx', '"low"');
+    // the desktop host's bridge, offering an update that takes its time to download
+    window.__VORNA__ = { updater: { check: async () => ({ version: '1.0.38', downloadAndInstall: () => new Promise(() => {}) }) } };
+  });
+  await p.goto(server.url, { waitUntil: 'domcontentloaded' });
+  await p.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 120000 });
+
+  await t.test('the renderer starts at the stored level', async () => {
+    const got = await p.evaluate(() => {
+      const { look } = game;
+      return [look.level, look.renderer.getPixelRatio(), look.sun.shadow.mapSize.x, look.composer];
+    });
+    assert.deepEqual(got, ['low', 0.75, 1024, null]);
+  });
+
+  await t.test('the update notice shows above the menu', async () => {
+    await p.waitForFunction(() => document.getElementById('notice').textContent !== '', null, { timeout: 120000 });
+    const got = await p.$eval('#notice', (el) => ({
+      text: el.textContent, visible: el.checkVisibility(),
+      above: Number(getComputedStyle(el).zIndex) > Number(getComputedStyle(document.getElementById('menu')).zIndex),
+    }));
+    assert.deepEqual(got, { text: 'Updating to 1.0.38…', visible: true, above: true });
+    await p.evaluate(() => game.render(0));
+    await p.screenshot({ path: path.join(SHOTS, 'notice-menu.png'), timeout: 120000 });
+  });
+
+  // Stills at the medium level, nothing over the canvas.
+  const still = async (name, aim) => {
+    await p.evaluate(async (cam) => {
+      const THREE = await import('three');
+      game.look.applyGfx('medium');
+      game.look.update(cam, new THREE.Vector3(cam[3], cam[4], cam[5]), 0);
+      game.look.draw();
+    }, aim);
+    await p.screenshot({ path: path.join(SHOTS, `${name}.png`), timeout: 120000 });
+  };
+  await p.addStyleTag({ content: 'body > div { display: none !important; }' });
+
+  await t.test('the city lamps glow', async () => {
+    const lamp = await p.evaluate(async () => {
+      const THREE = await import('three');
+      // a street lamp halfway along the list; its head wears the city's shared Emissive material
+      const lamps = game.worldView.root.getObjectByName('props:Spotlight_02');
+      const head = lamps.instances.find((im) => im.material.name === 'Emissive');
+      const m = new THREE.Matrix4();
+      head.getMatrixAt(Math.floor(head.count / 2), m);
+      return { at: new THREE.Vector3().setFromMatrixPosition(m).toArray(), glow: head.material.emissiveIntensity };
+    });
+    assert.ok(lamp && lamp.glow > 0.3, `lamp glow ${lamp?.glow}`);
+    const [x, y, z] = lamp.at;
+    await still('city-lamps', [x + 6, y + 2, z + 6, x, y + 5.5, z, 60]);
+  });
+
+  await t.test('the lake', async () => {
+    const { lake: L, waterY } = await p.evaluate(() => game.worldView.layout);
+    await still('lake', [L.x + 1.3 * L.rx, waterY + 7, L.z + 1.3 * L.rz, L.x, waterY, L.z, 60]);
+  });
   assert.deepEqual(p.errors, []);
   await p.close();
 });

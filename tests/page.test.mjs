@@ -2,8 +2,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { serve, launch, open, SHOTS } from './lib/browser.mjs';
+import { serve, launch, open, heldGamePage, SHOTS, CONTENT, ROOT } from './lib/browser.mjs';
 
 let server, browser;
 before(async () => {
@@ -16,17 +17,10 @@ after(async () => {
   await server?.close();
 });
 
-// Opens the page with the given stored vn3d.* texts already in place. The page's frame loop is held:
-// on the software renderer one frame of the whole valley takes seconds, so these tests draw the
-// frames they look at themselves (through the automation's step, or game.render).
+// Opens the page with the given stored vn3d.* texts already in place, its frame loop held: the tests
+// draw the frames they look at themselves (through the automation's step, or game.render).
 async function boot(query = '?test', stored = {}) {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.addInitScript(() => {
-    const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => (window.game && window.game.state !== 'loading' ? 0 : raf(cb));
-  });
+  const page = await heldGamePage(browser);
   await page.addInitScript((items) => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
@@ -42,6 +36,17 @@ async function boot(query = '?test', stored = {}) {
 const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);
 const hidden = (page, id) => page.$eval(`#${id}`, (el) => el.classList.contains('hidden'));
 const stored = (page, key) => page.evaluate((k) => localStorage.getItem(`vn3d.${k}`), key);
+
+test('the page tree ships the three.js licence, the product version and the share picture it names', async () => {
+  const read = (file) => readFile(path.join(CONTENT, file));
+  const licence = await readFile(path.join(ROOT, 'node_modules/three/LICENSE'), 'utf8');
+  assert.equal(String(await read('vendor/LICENSE-three.txt')), licence);
+  const { version } = JSON.parse(await readFile(path.join(ROOT, 'package.json'), 'utf8'));
+  assert.equal(String(await read('VERSION.txt')), `${version}\n`);
+  const named = /<meta property="og:image" content="([^"]+)">/.exec(String(await read('index.html')))[1];
+  const picture = await read(named);
+  assert.deepEqual([...picture.subarray(0, 3)], [0xff, 0xd8, 0xff], `${named} is a JPEG`);
+});
 
 test('boots to the menu with defaults and draws the scene', async () => {
   const page = await boot('?test');
@@ -162,6 +167,30 @@ test('a failing load shows why on the loading card and stays there', async () =>
   assert.equal(await hidden(page, 'loading'), false);
   await page.close();
   await failing.close();
+});
+
+test('once boot has failed, loads still in flight leave the failure on the card', async () => {
+  let held = null;
+  const failing = await serve(undefined, {
+    '/assets/props/animals.glb': (req, res) => { res.writeHead(404); res.end(); },
+    '/assets/props/nature.glb': (req, res) => { held = res; },
+  });
+  const page = await open(browser, failing.url + '?test');
+  try {
+    await page.waitForFunction(() => document.getElementById('load-what').textContent.startsWith('Could not load: '), null, { timeout: 60000 });
+    const failure = await text(page, 'load-what');
+    while (!held) await new Promise((ok) => setTimeout(ok, 50));
+    held.writeHead(200, { 'content-type': 'model/gltf-binary' });
+    held.end(await readFile(path.join(CONTENT, 'assets/props/nature.glb')));
+    // the held library finishes; its progress report has run once this resolves
+    await page.evaluate(async () => (await import('./js/kit.js')).loadPropLib('nature', 'assets/props/nature.glb'));
+    assert.equal(await text(page, 'load-what'), failure);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'loading');
+  } finally {
+    held?.destroy();
+    await page.close();
+    await failing.close();
+  }
 });
 
 test('a lost graphics context says so instead of freezing, and clears when it returns', async () => {

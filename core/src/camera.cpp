@@ -18,7 +18,7 @@ bool isView(const View& v, std::string_view id) { return v.id == id; }
 // The fraction of the way an exponential follower with this rate covers in dt.
 double easeFraction(double dt, double rate) { return 1 - fm::exp(-dt * rate); }
 
-void moveToward(Point3& p, const Point3& goal, double f) {
+void moveToward(Vec3& p, const Vec3& goal, double f) {
   p.x += (goal.x - p.x) * f;
   p.y += (goal.y - p.y) * f;
   p.z += (goal.z - p.z) * f;
@@ -26,7 +26,7 @@ void moveToward(Point3& p, const Point3& goal, double f) {
 
 }  // namespace
 
-bool inTheWay(const Point3& o, const Point3& h, const Point3& q, double r) {
+bool inTheWay(const Vec3& o, const Vec3& h, const Vec3& q, double r) {
   double dx = h.x - o.x, dy = h.y - o.y, dz = h.z - o.z;
   double len = std::sqrt(dx * dx + dy * dy + dz * dz);
   if (len <= 0.8) return false;  // nothing fits before the head's own margin
@@ -60,7 +60,7 @@ void CameraRig::update(double dt, const ZivorSim& sim) {
   double w = first ? 1 : std::min(1.0, dt * (isView(v, "classic") ? 1.2 : 3.2));
   yaw += fm::atan2(fm::sin(turn), fm::cos(turn)) * w;
 
-  Point3 head{sim.x, sim.y + kHeadLift * sim.R(), sim.z};
+  Vec3 head{sim.x, sim.y + kHeadLift * sim.R(), sim.z};
   int under = deckAbove(head, sim.y);
   Surface below = world_.surface(sim.x, sim.z, sim.y + 0.5);
   follow(dt, goal(sim.y, head, k, portrait, under));
@@ -78,7 +78,7 @@ void CameraRig::update(double dt, const ZivorSim& sim) {
 }
 
 // The first deck high above the snake whose straight box (grown a little) holds the head, or -1.
-int CameraRig::deckAbove(const Point3& head, double snakeY) const {
+int CameraRig::deckAbove(const Vec3& head, double snakeY) const {
   for (size_t i = 0; i < world_.decks.size(); ++i) {
     const Deck& d = world_.decks[i];
     if (d.y < snakeY + 2) continue;
@@ -89,7 +89,7 @@ int CameraRig::deckAbove(const Point3& head, double snakeY) const {
   return -1;
 }
 
-CameraRig::Goal CameraRig::goal(double snakeY, const Point3& head, double k, bool portrait, int under) const {
+CameraRig::Goal CameraRig::goal(double snakeY, const Vec3& head, double k, bool portrait, int under) const {
   const View& v = view();
   double fx = fm::sin(yaw), fz = fm::cos(yaw);
   // The top-down view looks straight at the head and ignores ground and decks.
@@ -104,9 +104,9 @@ CameraRig::Goal CameraRig::goal(double snakeY, const Point3& head, double k, boo
   } else if (portrait) {
     up *= isView(v, "head") ? 1.9 : 1.35;
   }
-  Point3 g{head.x - fx * back, head.y + up, head.z - fz * back};
+  Vec3 g{head.x - fx * back, head.y + up, head.z - fz * back};
   double reach = v.look * k * (portrait ? 1.6 : 1);
-  Point3 aim{head.x + fx * reach, head.y + 0.6, head.z + fz * reach};
+  Vec3 aim{head.x + fx * reach, head.y + 0.6, head.z + fz * reach};
   if (ducking) g.y = std::min(g.y, world_.deckY(world_.decks[under], head.x, head.z) - kBelowDeck);
   clearGround(head, g, snakeY, ducking);
   return {g, aim};
@@ -114,10 +114,10 @@ CameraRig::Goal CameraRig::goal(double snakeY, const Point3& head, double k, boo
 
 // Raises the goal so that the line from the head to it stays above the ground and, for a snake on
 // a deck, above that deck.
-void CameraRig::clearGround(const Point3& head, Point3& g, double snakeY, bool ducking) const {
+void CameraRig::clearGround(const Vec3& head, Vec3& g, double snakeY, bool ducking) const {
   for (int i = 1; i <= 6; ++i) {
     double t = i / 6.0;
-    Point3 p{head.x + (g.x - head.x) * t, head.y + (g.y - head.y) * t, head.z + (g.z - head.z) * t};
+    Vec3 p{head.x + (g.x - head.x) * t, head.y + (g.y - head.y) * t, head.z + (g.z - head.z) * t};
     double ground = world_.height(p.x, p.z) + 0.9;
     if (p.y < ground) g.y += (ground - p.y) / std::max(0.2, t);
     if (ducking) continue;
@@ -159,7 +159,7 @@ void CameraRig::easeLens(double dt, bool portrait) {
 
 // The occluders in the way from the camera to the head: by their high point, or by a point lower
 // in the prop (a trunk, a tower's body).
-void CameraRig::findHidden(const Point3& head) {
+void CameraRig::findHidden(const Vec3& head) {
   hidden.clear();
   for (size_t i = 0; i < world_.occluders.size(); ++i) {
     const Occluder& o = world_.occluders[i];

@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "vz/meshes.h"
+#include "vz/vec3.h"
 
 namespace vz {
 
-struct Vec3 {
-  double x = 0, y = 0, z = 0;
-};
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 Vec3 normalized(Vec3 a);
 Vec3 crossV(Vec3 a, Vec3 b);
 

@@ -59,7 +59,7 @@ std::string transcendentals() {
 std::string scriptedRun() {
   Digest d;
   Rng r(hashStr(std::string_view("run:genesis:7")));
-  ZivorSim sim({.x = 3, .z = -5, .y = 0, .heading = 0.3, .len = 30});
+  ZivorSim sim({.x = 3, .y = 0, .z = -5, .heading = 0.3, .len = 30});
   Score score;
   double t = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -106,7 +106,7 @@ std::string regulators() {
   World world("genesis");
   world.build();
   Rng rnd(hashStr(std::string_view("run:genesis:3")));
-  ZivorSim sim({.x = 0, .z = -40, .y = world.height(0, -40), .heading = 0.5, .len = 24});
+  ZivorSim sim({.x = 0, .y = world.height(0, -40), .z = -40, .heading = 0.5, .len = 24});
   Villains villains(&world);
   auto bodyHit = [&](double x, double z, double r, std::optional<double> y, int minIdx) {
     int best = -1;

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <numbers>
 
 #include "vz/digest.h"
 #include "vz/fmath.h"
+#include "vz/numtext.h"
 
 namespace vz {
 
@@ -39,12 +41,20 @@ json num(double v) {
   return v;
 }
 
-// A number as the page's own text would show it: whole numbers in plain digits, others shortest.
-std::string decimal(double v) {
-  if (v != std::trunc(v) || std::fabs(v) >= 1e21) return json(v).dump();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.0f", v);
-  return buf;
+// A number as the page's own text would show it.
+std::string decimal(double v) { return jsNumberText(v); }
+
+// A stored value taken as a number the way the page's Number() takes it: a JSON number, or a text
+// that holds one ("2" reads as 2).
+std::optional<double> numberIn(const json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (!v.is_string()) return std::nullopt;
+  const std::string& s = v.get_ref<const std::string&>();
+  char* end = nullptr;
+  const double d = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || s.find_first_not_of(" \t\n\r", end - s.c_str()) != std::string::npos || !std::isfinite(d))
+    return std::nullopt;
+  return d;
 }
 
 }  // namespace
@@ -55,8 +65,9 @@ Profile Profile::parse(const StoredValues& stored) {
     auto s = v->get<std::string>();
     if (s == "auto" || isLevel(s)) p.gfx = s;
   }
-  if (auto v = parsed(stored, "zoom"); v && v->is_number() && v->get<double>() != 0)
-    p.zoom = std::clamp(v->get<double>(), kZoomMin, kZoomMax);
+  if (auto v = parsed(stored, "zoom")) {
+    if (auto zoom = numberIn(*v); zoom && *zoom != 0) p.zoom = std::clamp(*zoom, kZoomMin, kZoomMax);
+  }
   if (auto v = parsed(stored, "sens"); v && v->is_number()) p.sens = v->get<double>();
   if (auto v = parsed(stored, "music"); v && v->is_boolean()) p.music = v->get<bool>();
   if (auto v = parsed(stored, "sound"); v && v->is_boolean()) p.sound = v->get<bool>();
@@ -90,9 +101,10 @@ Profile Profile::parse(const StoredValues& stored) {
 
 Session::Session(PageOptions options, const StoredValues& stored)
     : profile(Profile::parse(stored)),
-      sim({.x = 0, .z = 40, .y = 0, .heading = std::numbers::pi}),
+      sim({.x = 0, .y = 0, .z = 40, .heading = std::numbers::pi}),
       options_(std::move(options)) {
   level = profile.gfx == "auto" ? "high" : profile.gfx;
+  emit({{"kind", "gfx"}, {"level", level}});  // the renderer starts at the stored level
   zoom = options_.test ? 1 : profile.zoom;
   frameData.body.resize(4 * (TUNE.lenCap + 1));
   frameData.coins = coins.matrices;
@@ -186,7 +198,7 @@ bool Session::open(double x, double z) const { return !world_ || world_->open(x,
 
 void Session::booted() {
   menu();
-  sim = ZivorSim({.x = 0, .z = 40, .y = surface(0, 40, std::numeric_limits<double>::infinity()).y,
+  sim = ZivorSim({.x = 0, .y = surface(0, 40, std::numeric_limits<double>::infinity()).y, .z = 40,
                   .heading = std::numbers::pi});
 }
 
@@ -225,8 +237,8 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   double x = std::clamp(finite(opts.x, 0), -EDGE, EDGE), z = std::clamp(finite(opts.z, 78), -EDGE, EDGE);
   int len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap);
   sim = ZivorSim({.x = x,
-                  .z = z,
                   .y = surface(x, z, std::numeric_limits<double>::infinity()).y,
+                  .z = z,
                   .heading = wrapAngle(finite(opts.heading, std::numbers::pi)),
                   .len = len});
   score = Score();

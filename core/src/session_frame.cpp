@@ -88,7 +88,7 @@ void Session::packSnake(double looksT) {
   // Two eyes, two beams: a third target is never drawn.
   const size_t beams = std::min<size_t>(laserTargets.size(), f.lasers.size() / 3);
   for (size_t i = 0; i < beams; ++i) {
-    const Point3& p = laserTargets[i];
+    const Vec3& p = laserTargets[i];
     float* at = &f.lasers[3 * i];
     at[0] = float(p.x), at[1] = float(p.y), at[2] = float(p.z);
   }

@@ -102,7 +102,7 @@ void Session::lasers(double dt) {
     if (!target || d < best) target = &v, best = d;
   }
   if (target) {
-    const Point3 aim{target->x, target->y + kBeamRise, target->z};
+    const Vec3 aim{target->x, target->y + kBeamRise, target->z};
     laserTargets = {aim, aim};
     if (laserT <= 0) {
       laserT = kLaserRefire;

@@ -241,7 +241,7 @@ void World::placeProps(const PropCatalog& props) {
     circle(b.x, b.z, 1.2);
   }
 
-  // City corner: collider boxes sized from the models (a 20 x 40 x 20 stand-in when missing).
+  // City corner: collider boxes sized from the models (20 x 40 x 20 where a model is missing).
   for (const Fixed& b : {Fixed{"Eco_Building_Slope", 245, -248, 0.2}, Fixed{"Eco_Building_Terrace", 212, -262, -0.1},
                          Fixed{"Eco_Building_Grid", 262, -205, 1.4}}) {
     double t = height(b.x, b.z);

@@ -12,7 +12,7 @@
 #include "vz/fmath.h"
 
 using vz::CameraRig;
-using vz::Point3;
+using vz::Vec3;
 using vz::World;
 using vz::ZivorSim;
 
@@ -23,7 +23,7 @@ constexpr double kPi = std::numbers::pi;
 const World& genesis() { return genesisWorld(); }
 
 ZivorSim snakeAt(double x, double y, double z, double heading, int len = 12, double girth = 1) {
-  ZivorSim s({x, z, y, heading, len});
+  ZivorSim s({.x = x, .y = y, .z = z, .heading = heading, .len = len});
   s.girth = girth;
   return s;
 }
@@ -100,7 +100,7 @@ TEST(CameraPose, LaterUpdatesEaseTowardTheGoal) {
   for (const char* view : {"chase", "head"}) {
     CameraRig rig = rigIn(view);
     rig.update(0.05, s);
-    Point3 goal = rig.pos;
+    Vec3 goal = rig.pos;
     rig.pos = {goal.x, goal.y + 10, goal.z};
     rig.update(0.1, s);
     double rate = std::string(view) == "head" ? 10 : 5;
@@ -258,7 +258,7 @@ TEST(CameraGround, HardFloorAboveGroundAndOpenWater) {
   ASSERT_TRUE(w.isWater(lx, lz));
   ZivorSim swimmer = snakeAt(lx, vz::WATER_Y, lz, 0);
   ZivorSim walker = onPlaza();
-  struct Case { const char* what; ZivorSim s; Point3 at; double floor; };
+  struct Case { const char* what; ZivorSim s; Vec3 at; double floor; };
   std::vector<Case> cases = {
       {"swimmer, camera over the lake", swimmer, {lx, -5, lz - 3}, vz::WATER_Y + 0.7},
       {"walker, camera on the plaza", walker, {0, -5, -3}, w.height(0, -3) + 0.7},
@@ -300,8 +300,8 @@ TEST(CameraShake, KickKeepsTheStrongerShakeAndDiesOut) {
 }
 
 TEST(CameraOccluders, PointInTheWay) {
-  Point3 o{0, 10, -10}, h{0, 0, 0};  // L = √200 ≈ 14.14
-  struct Case { const char* what; Point3 q; double r; bool hit; };
+  Vec3 o{0, 10, -10}, h{0, 0, 0};  // L = √200 ≈ 14.14
+  struct Case { const char* what; Vec3 q; double r; bool hit; };
   std::vector<Case> cases = {
       {"on the line midway", {0, 5, -5}, 1, true},
       {"beside the line, inside r", {0.9, 5, -5}, 1, true},
@@ -319,11 +319,11 @@ TEST(CameraOccluders, HiddenListsTheOccludersInWorldOrder) {
   ZivorSim s = onPlaza();
   CameraRig probe(w, "chase");
   probe.update(1.0 / 60, s);
-  Point3 o = probe.eye, h{s.x, headY(s), s.z};
-  Point3 mid{(o.x + h.x) / 2, (o.y + h.y) / 2, (o.z + h.z) / 2};
+  Vec3 o = probe.eye, h{s.x, headY(s), s.z};
+  Vec3 mid{(o.x + h.x) / 2, (o.y + h.y) / 2, (o.z + h.z) / 2};
   double l = std::hypot(h.x - o.x, h.y - o.y, h.z - o.z);
   // 0.5 m from the camera along the line: there the crown 1.7 m higher projects behind the camera
-  Point3 nearCam{o.x + (h.x - o.x) / l * 0.5, o.y + (h.y - o.y) / l * 0.5, o.z + (h.z - o.z) / l * 0.5};
+  Vec3 nearCam{o.x + (h.x - o.x) / l * 0.5, o.y + (h.y - o.y) / l * 0.5, o.z + (h.z - o.z) / l * 0.5};
 
   w.occluders = {
       {20, 5, 20, 2, 1, -1, -1},                        // far off: stays

@@ -12,7 +12,7 @@ using namespace vz;
 
 TEST(Crates, FirstComesSixSecondsAfterClearAheadOfTheHead) {
   const World& w = genesisWorld();
-  ZivorSim sim({.x = 0, .z = 78, .y = w.surface(0, 78).y, .heading = 3.0});
+  ZivorSim sim({.x = 0, .y = w.surface(0, 78).y, .z = 78, .heading = 3.0});
   Rng rnd(9);
   Crates c;
   c.clear();
@@ -39,7 +39,7 @@ TEST(Crates, AtMostFourAndFarOnesGo) {
   for (int i = 0; i < 10; ++i) c.update(20, 0, nullptr, sim, rnd);
   EXPECT_EQ(c.list.size(), 4u);
   EXPECT_LE(c.t, 0);  // run out: the next crate comes as soon as one goes
-  sim = ZivorSim({.x = 0, .z = -97, .y = 0});  // the crates now lie 119 to 142 m behind
+  sim = ZivorSim({.x = 0, .y = 0, .z = -97});  // the crates now lie 119 to 142 m behind
   c.update(0.01, 0, nullptr, sim, rnd);
   for (const Crate& k : c.list) EXPECT_LE(std::hypot(k.x - sim.x, k.z - sim.z), 140);
 }
@@ -48,7 +48,7 @@ TEST(Crates, PickUpNeedsReachAndLevel) {
   struct Case { double dx, dy; bool picked; };
   double reach = 1.6 + TUNE.R;
   for (Case k : {Case{reach - 0.01, 0, true}, Case{reach + 0.01, 0, false}, Case{0, 2.4, true}, Case{0, 2.6, false}}) {
-    ZivorSim sim({.x = 0, .z = 0, .y = k.dy});
+    ZivorSim sim({.x = 0, .y = k.dy, .z = 0});
     Rng rnd(1);
     Crates c;
     c.clear();

@@ -94,7 +94,8 @@ TEST(Commands, ZoomStopsAtItsLimitsAndStoresThreeDecimals) {
   s.setZoom(std::numeric_limits<double>::infinity());  // ignored
   EXPECT_EQ(s.zoom, 1.23456);
   Session before({}, {});
-  before.setZoom(2);  // no camera yet
+  before.takeEvents();  // the graphics level, announced at construction
+  before.setZoom(2);    // no camera yet
   EXPECT_TRUE(before.takeEvents().empty());
 }
 

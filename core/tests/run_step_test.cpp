@@ -333,7 +333,7 @@ TEST(Autopilot, ChoosesCoinsHomeAndSwerves) {
       {"a villain dead ahead: swerve right", 0, 0, 0, {}, 0, 5, -1},
   };
   for (const Case& c : cases) {
-    ZivorSim sim({.x = c.hx, .z = c.hz, .y = 0, .heading = c.heading});
+    ZivorSim sim({.x = c.hx, .y = 0, .z = c.hz, .heading = c.heading});
     CoinField f;
     for (auto [x, y, z] : c.coins) f.add(c.hx + x, c.hz + z, 0, {.y = y});
     std::vector<Villain> villains;

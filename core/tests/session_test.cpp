@@ -27,6 +27,9 @@ TEST(Profile, DefaultsForMissingOrMalformedValues) {
       {{}, 1, "auto", true, 0},                                            // nothing stored
       {{{"zoom", "0"}}, 1, "auto", true, 0},                                // zoom 0
       {{{"zoom", "\"text\""}}, 1, "auto", true, 0},                         // zoom as text
+      {{{"zoom", "\"2\""}}, 2, "auto", true, 0},                            // a number as text
+      {{{"zoom", "\" 1.5 \""}}, 1.5, "auto", true, 0},
+      {{{"zoom", "\"\""}}, 1, "auto", true, 0},                              // empty text reads as 0
       {{{"zoom", "text"}}, 1, "auto", true, 0},                             // not JSON at all
       {{{"zoom", "5"}}, 2.4, "auto", true, 0},                              // clamped
       {{{"zoom", "0.3"}}, 0.55, "auto", true, 0},
@@ -85,8 +88,12 @@ TEST(Session, ScriptedModeIgnoresStoredZoom) {
 }
 
 TEST(Session, BootShowsTheMenuWithStoredOptions) {
-  Session s({}, {{"sens", "1.3"}, {"sound", "false"}});
+  Session s({}, {{"sens", "1.3"}, {"sound", "false"}, {"gfx", "\"low\""}});
   EXPECT_EQ(s.state, State::Loading);
+  // the stored level reaches the renderer before anything is drawn
+  auto gfx = ofKind(s.takeEvents(), "gfx");
+  ASSERT_EQ(gfx.size(), 1u);
+  EXPECT_EQ(gfx[0]["level"], "low");
   s.frame(0.016, 0);  // nothing happens while loading
   EXPECT_TRUE(s.takeEvents().empty());
   s.booted();
@@ -96,9 +103,9 @@ TEST(Session, BootShowsTheMenuWithStoredOptions) {
   EXPECT_EQ(menu[0]["sens"], 1.3);
   EXPECT_EQ(menu[0]["sound"], false);
   EXPECT_EQ(menu[0]["music"], true);
-  EXPECT_EQ(menu[0]["gfx"], "auto");
+  EXPECT_EQ(menu[0]["gfx"], "low");
   EXPECT_EQ(s.state, State::Menu);
-  EXPECT_EQ(s.level, "high");
+  EXPECT_EQ(s.level, "low");
 }
 
 TEST(Session, StartStoresOptionsAndSeedsTheRun) {
@@ -118,6 +125,9 @@ TEST(Session, StartStoresOptionsAndSeedsTheRun) {
   // without a seed, the wall clock in whole milliseconds
   s.start({}, {}, 1700000000123.0);
   EXPECT_EQ(s.rnd.s, Rng(hashStr(std::string_view("run:genesis:1700000000123"))).s);
+  // a fractional run seed keys the stream as the page writes the number
+  s.start({.seed = 1e-7}, {}, 0);
+  EXPECT_EQ(s.rnd.s, Rng(hashStr(std::string_view("run:genesis:1e-7"))).s);
 }
 
 TEST(Session, ChoosingTheSettingInForceKeepsADowngrade) {

@@ -65,7 +65,7 @@ struct Stage {
 };
 
 SimStart headAt(Spot s, double heading = 0, int len = -1) {
-  return {.x = s.x, .z = s.z, .y = genesisWorld().height(s.x, s.z), .heading = heading, .len = len};
+  return {.x = s.x, .y = genesisWorld().height(s.x, s.z), .z = s.z, .heading = heading, .len = len};
 }
 
 std::map<Kind, int> spawnMany(Villains& vs, const ZivorSim& sim, int mined, int attempts, Rng& rnd) {

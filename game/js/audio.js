@@ -1,106 +1,18 @@
-// Every sound of the game, synthesised on the Web Audio API: the shared state, the effects and the
-// public calls. The music engine (music.js) plays through the same context and clock; `out`, `NOW`,
-// `safely` and the node helpers below are exported for it, not for the page.
+// Every sound of the game, synthesised on the Web Audio API: the effects, the offline render of music
+// and effects to a WAV file, and the page's one door to the sound (the music engine and the shared
+// synth state are passed on from music.js and synth.js).
+import {
+  A, output, audioNow, safely, shape, oscillator, filter, noiseSource, chain, gainBus,
+} from './synth.js';
+import { TRACKS, placeMusic, lendSequencer } from './music.js';
 
-export { N, nf, TRACKS, setMusic, startMusic, stopMusic, nowPlaying, renderOffline } from './music.js';
+export { A, output, initAudio, setVolumes } from './synth.js';
+export { KEY_HZ, nf, TRACKS, setMusic, startMusic, stopMusic, nowPlaying } from './music.js';
 
-// Written by the session: the run's combo (the coin chime's pitch) and the pause flag (holds the music).
-// `offset` shifts every scheduled time; only an offline render moves it.
-export const A = { combo: 1, paused: false, offset: 0 };
-
-// The module's output, shared with music.js. An offline render swaps `ctx`, the buses, `soundOn`
-// and `later` for the length of the render.
-export const out = {
-  ctx: null,
-  sfxBus: null,
-  musicBus: null, // { comp, gain }, built by music.js on first need
-  soundOn: true,
-  sfxVol: 0.7,
-  musVol: 0.45,
-  later: (fn, ms) => setTimeout(() => safely(fn), ms), // one-shot timer for an effect's deferred steps
-};
-
-export const NOW = () => out.ctx.currentTime + A.offset;
-
-export function safely(fn) {
-  try { fn(); } catch { /* sound is best effort: a failing voice costs only itself */ }
-}
-
-export function gainBus(ctx, vol) {
-  const g = ctx.createGain();
-  g.gain.value = vol;
-  g.connect(ctx.destination);
-  return g;
-}
-
-// Automation from time t: v0 set at t, then steps ['set' | 'lin' | 'exp', value, seconds after t].
-export function shape(param, t, v0, ...steps) {
-  param.setValueAtTime(v0, t);
-  for (const [kind, v, at] of steps) {
-    if (kind === 'set') param.setValueAtTime(v, t + at);
-    else if (kind === 'lin') param.linearRampToValueAtTime(v, t + at);
-    else param.exponentialRampToValueAtTime(v, t + at);
-  }
-}
-
-export function oscillator(type, freq, cents = 0) {
-  const o = out.ctx.createOscillator();
-  o.type = type;
-  o.frequency.value = freq;
-  o.detune.value = cents;
-  return o;
-}
-
-export function filter(type, freq, q = 1) {
-  const f = out.ctx.createBiquadFilter();
-  f.type = type;
-  f.frequency.value = freq;
-  f.Q.value = q;
-  return f;
-}
-
-// A fresh one-channel buffer of uniform white noise in [-1, 1), started at t.
-export function noiseSource(t, dur) {
-  const ctx = out.ctx;
-  const buf = ctx.createBuffer(1, Math.floor(ctx.sampleRate * dur), ctx.sampleRate);
-  const data = buf.getChannelData(0);
-  for (let i = 0; i < data.length; i++) data[i] = Math.random() * 2 - 1;
-  const src = ctx.createBufferSource();
-  src.buffer = buf;
-  src.start(t);
-  return src;
-}
-
-export function chain(...nodes) {
-  for (let i = 1; i < nodes.length; i++) nodes[i - 1].connect(nodes[i]);
-}
-
-const live = () => out.soundOn && out.ctx;
-
-export function initAudio() {
-  if (!out.ctx) {
-    const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
-    if (!Context) return;
-    try {
-      out.ctx = new Context();
-      out.sfxBus = gainBus(out.ctx, out.sfxVol);
-    } catch {
-      out.ctx = null;
-      return;
-    }
-  }
-  if (out.ctx.state === 'suspended') out.ctx.resume().catch(() => {});
-}
+const live = () => output.soundOn && output.ctx;
 
 export function setSound(on) {
-  out.soundOn = !!on;
-}
-
-export function setVolumes(sfx, mus) {
-  out.sfxVol = sfx;
-  out.musVol = mus;
-  if (out.sfxBus) out.sfxBus.gain.value = sfx;
-  if (out.musicBus) out.musicBus.gain.gain.value = mus;
+  output.soundOn = !!on;
 }
 
 export function play(name, ...args) {
@@ -112,12 +24,12 @@ export function play(name, ...args) {
 function sweep(type, freq, gain, stop, through) {
   if (!live()) return;
   safely(() => {
-    const t = NOW();
+    const t = audioNow();
     const osc = oscillator(type, freq[0]);
-    const g = out.ctx.createGain();
+    const g = output.ctx.createGain();
     shape(osc.frequency, t, ...freq);
     shape(g.gain, t, ...gain);
-    chain(...[osc, through?.(), g, out.sfxBus].filter(Boolean));
+    chain(...[osc, through?.(), g, output.sfxBus].filter(Boolean));
     osc.start(t);
     osc.stop(t + stop);
   });
@@ -130,14 +42,14 @@ function playTone(freq, dur, type = 'sine', vol = 0.12) {
 function playNoise(dur, vol = 0.08) {
   if (!live()) return;
   safely(() => {
-    const t = NOW();
-    const g = out.ctx.createGain();
+    const t = audioNow();
+    const g = output.ctx.createGain();
     shape(g.gain, t, vol, ['exp', 0.001, dur]);
-    chain(noiseSource(t, dur), g, out.sfxBus);
+    chain(noiseSource(t, dur), g, output.sfxBus);
   });
 }
 
-const at = (ms, fn) => out.later(fn, ms);
+const at = (ms, fn) => output.later(fn, ms);
 
 // Notes of one waveform, length and gain, each on its own timer `gap` ms after the one before.
 function series(type, freqs, gap, dur, vol) {
@@ -269,3 +181,90 @@ export const SFX = {
     series('sine', [800, 1000, 1200, 1400], 100, 0.15, 0.08);
   },
 };
+
+// --- Offline render ---
+
+// Deferred steps of effects land at their delay on the offline timeline, nested delays adding up.
+function offlineLater(fn, ms = 0) {
+  const saved = A.offset;
+  A.offset += ms / 1000;
+  safely(fn);
+  A.offset = saved;
+  return 0;
+}
+
+function placeEvents(events) {
+  for (const e of events) {
+    A.offset = e.t;
+    if (!Object.hasOwn(SFX, e.name)) continue;
+    const combo = A.combo;
+    A.combo = e.combo || 1;
+    play(e.name, ...(e.args ?? []));
+    A.combo = combo;
+  }
+}
+
+async function render({ seconds = 30, track = 0, events = [], sampleRate = 48000, music = true } = {}) {
+  if (!Number.isInteger(track) || !TRACKS[track]) {
+    throw new RangeError(`renderOffline: track must be an index of TRACKS (0 to ${TRACKS.length - 1}), not ${track}`);
+  }
+  const Offline = globalThis.OfflineAudioContext || globalThis.webkitOfflineAudioContext;
+  if (!Offline) throw new Error('renderOffline: this platform has no offline audio context');
+  const ctx = new Offline(2, Math.ceil(sampleRate * seconds), sampleRate);
+
+  const saved = { ...output };
+  const giveBack = lendSequencer();
+  try {
+    Object.assign(output, { ctx, sfxBus: gainBus(ctx, output.sfxVol), musicBus: null, soundOn: true, later: offlineLater });
+    try {
+      if (music) placeMusic(track, seconds);
+      placeEvents(events);
+    } finally {
+      A.offset = 0;
+      output.later = saved.later;
+    }
+    return encodeWav(await ctx.startRendering());
+  } finally {
+    giveBack();
+    Object.assign(output, { ctx: saved.ctx, sfxBus: saved.sfxBus, musicBus: saved.musicBus, soundOn: saved.soundOn });
+  }
+}
+
+// Renders one at a time: a render owns the module's context and sequencer until it completes.
+let renderQueue = Promise.resolve();
+
+export function renderOffline(options) {
+  const result = renderQueue.then(() => render(options));
+  renderQueue = result.catch(() => {});
+  return result;
+}
+
+// Stereo 16-bit PCM: samples clamped to [-1, 1], times 32767, truncated toward zero.
+function encodeWav(buffer) {
+  const n = buffer.length;
+  const rate = buffer.sampleRate;
+  const left = buffer.getChannelData(0);
+  const right = buffer.getChannelData(buffer.numberOfChannels > 1 ? 1 : 0);
+  const bytes = new Uint8Array(44 + 4 * n);
+  const v = new DataView(bytes.buffer);
+  const text = (at, s) => [...s].forEach((c, i) => v.setUint8(at + i, c.charCodeAt(0)));
+  text(0, 'RIFF');
+  v.setUint32(4, 36 + 4 * n, true);
+  text(8, 'WAVE');
+  text(12, 'fmt ');
+  v.setUint32(16, 16, true);
+  v.setUint16(20, 1, true);
+  v.setUint16(22, 2, true);
+  v.setUint32(24, rate, true);
+  v.setUint32(28, 4 * rate, true);
+  v.setUint16(32, 4, true);
+  v.setUint16(34, 16, true);
+  text(36, 'data');
+  v.setUint32(40, 4 * n, true);
+  const pcm = (x) => Math.trunc(Math.max(-1, Math.min(1, x)) * 32767);
+  for (let i = 0; i < n; i++) {
+    v.setInt16(44 + 4 * i, pcm(left[i]), true);
+    v.setInt16(46 + 4 * i, pcm(right[i]), true);
+  }
+  return bytes;
+}

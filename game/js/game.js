@@ -40,6 +40,7 @@ export class Game {
     this.tables = JSON.parse(module.tables());
     this.core = new CoreSession(module, this.query, readStored(this.tables.STORED_KEYS));
     this.core.useRigs(rigCatalogue());
+    this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
     mark('generation');
     const problem = this.world.build(JSON.stringify(propCatalog()));
@@ -50,7 +51,7 @@ export class Game {
     this.look.firewall = this.worldView.firewallMat;
     this.look.waterNormal = this.worldView.waterNormal;
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
-    this.look.envMap();
+    this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);

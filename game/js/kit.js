@@ -75,7 +75,7 @@ export function withStops(gradient, stops) {
 }
 
 let glow = null;
-export function glowTexture() {
+function glowTexture() {
   glow ??= canvasTex(128, 128, (g) => {
     g.fillStyle = withStops(g.createRadialGradient(64, 64, 0, 64, 64, 64),
       [[0, 'rgba(255,255,255,1)'], [0.25, 'rgba(255,255,255,0.5)'], [1, 'rgba(255,255,255,0)']]);
@@ -104,7 +104,7 @@ export function loadGLB(path) {
   return loads.get(path);
 }
 
-// Per-library material tweaks, run once per mesh that uses the material.
+// Per-library material tweaks.
 const ADJUST = {
   // The city's lights would glare beside the soft props.
   city: (m) => {
@@ -124,7 +124,13 @@ const ADJUST = {
   },
 };
 
+// Materials are shared between meshes (the city's lamps are one material on many meshes), so each
+// is adjusted once however many meshes use it.
+const adjusted = new WeakSet();
+
 function adjustMaterial(m, library) {
+  if (adjusted.has(m)) return;
+  adjusted.add(m);
   if (m.map) m.map.anisotropy = ANISOTROPY;
   // Some atlases are marked blended although they are opaque.
   if (m.transparent && m.opacity > 0.98) {

@@ -172,8 +172,10 @@ export class Look {
     this.applyGfx();
   }
 
-  // The environment light: the sky over a grass-green floor, pre-filtered once.
-  envMap() {
+  // The environment light: the sky over a grass-green floor, pre-filtered once. Materials that set
+  // an environment strength of their own (the water's 1.4) take the map as theirs: the renderer
+  // gives those that borrow the scene's the scene's strength every frame.
+  envMap(ownStrength = []) {
     const envScene = new THREE.Scene();
     const dome = this.sky.material.clone();
     dome.uniforms = this.sky.material.uniforms;
@@ -186,6 +188,7 @@ export class Look {
     const pmrem = new THREE.PMREMGenerator(this.renderer);
     this.scene.environment = pmrem.fromScene(envScene, 0.04).texture;
     this.scene.environmentIntensity = ENV_INTENSITY;
+    for (const m of ownStrength) m.envMap = this.scene.environment;
     pmrem.dispose();
     envScene.traverse((o) => { if (o.isMesh) o.geometry.dispose(); });
     dome.dispose();

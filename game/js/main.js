@@ -5,7 +5,7 @@ import { Look } from './look.js';
 import { installInput, readInput, input } from './input.js';
 import { Game } from './game.js';
 import { checkForUpdate } from './updates.js';
-import { banner, loadFailed, toggleFps, graphicsLost, filmMode } from './ui.js';
+import { notice, loadFailed, toggleFps, graphicsLost, filmMode } from './ui.js';
 
 const query = readQuery();
 for (const cls of ['shot', 'clean', 'film']) document.documentElement.classList.toggle(cls, query[cls]);
@@ -75,7 +75,7 @@ game.init().then(() => {
     loop(now);
     game.bootTimes.firstFrame = performance.now();
   });
-  if (!query.test) checkForUpdate((text) => banner(text, 4000));
+  if (!query.test) checkForUpdate(notice);
   if (query.auto) game.start({ seed: query.run });
 }, (err) => {
   console.error(err);

@@ -1,9 +1,9 @@
-// The music engine: five synthesised dance tracks, a sixteenth-note sequencer on a page timer, and
-// the offline render of music and effects to a WAV file.
-import { A, out, NOW, SFX, play, initAudio, safely, gainBus, shape, oscillator, filter, noiseSource, chain } from './audio.js';
+// The music engine: five synthesised dance tracks and a sixteenth-note sequencer on a page timer,
+// which an offline render can drive on its own timeline.
+import { A, output, audioNow, initAudio, safely, gainBus, shape, oscillator, filter, noiseSource, chain } from './synth.js';
 
 // Key frequencies in the octave from middle C.
-export const N = {
+export const KEY_HZ = {
   C: 261.63, Cs: 277.18, D: 293.66, Ds: 311.13, E: 329.63, F: 349.23,
   Fs: 369.99, G: 392, Gs: 415.30, A: 440, As: 466.16, B: 493.88,
 };
@@ -14,7 +14,7 @@ export const nf = (n, o) => n * 2 ** (o - 4);
 const drums = (row) => [...row].map((c) => (c === 'x' ? 1 : 0));
 const note = (text) => {
   const [, s, key, o, d] = /^(\d+):([A-G]s?)(\d)(?:\/([\d.]+))?$/.exec(text);
-  return { s: +s, n: N[key], o: +o, ...(d && { d: +d }) };
+  return { s: +s, n: KEY_HZ[key], o: +o, ...(d && { d: +d }) };
 };
 const notes = (text) => text.split(', ').map(note);
 const arp = (text) => text.split(' ').map((n, s) => note(`${s}:${n}`));
@@ -71,23 +71,23 @@ let rendering = false; // an offline render owns the module's state
 const sixteenth = (tr) => 60 / tr.bpm / 4;
 
 function initMBus() {
-  if (out.musicBus) return;
-  const comp = out.ctx.createDynamicsCompressor();
+  if (output.musicBus) return;
+  const comp = output.ctx.createDynamicsCompressor();
   comp.threshold.value = -22;
   comp.knee.value = 10;
   comp.ratio.value = 5;
-  const gain = gainBus(out.ctx, out.musVol);
+  const gain = gainBus(output.ctx, output.musVol);
   comp.connect(gain);
-  out.musicBus = { comp, gain };
+  output.musicBus = { comp, gain };
 }
 
 // --- Instruments: fresh nodes per note, into the music compressor. ---
 
 // A source through optional filters and its own gain envelope into the music compressor.
 function voice(src, t, gain, ...filters) {
-  const g = out.ctx.createGain();
+  const g = output.ctx.createGain();
   shape(g.gain, t, ...gain);
-  chain(src, ...filters, g, out.musicBus.comp);
+  chain(src, ...filters, g, output.musicBus.comp);
 }
 
 // A drum's pitched part: a falling exponential sweep from f0 to f1 over `fall` seconds.
@@ -125,7 +125,7 @@ function clap(t) {
 // Oscillators [type, frequency, cents] mixed into one optional low-pass [Q, cutoff automation] and
 // one gain, all stopped at L + 0.01.
 function synth(t, L, oscs, gain, lowpass) {
-  const mix = out.ctx.createGain();
+  const mix = output.ctx.createGain();
   if (lowpass) {
     const [q, ...cutoff] = lowpass;
     const f = filter('lowpass', cutoff[0], q);
@@ -170,11 +170,11 @@ function pickTrack() {
 // Places one step's notes 20 ms ahead of the clock, then moves on; a failing note costs only that
 // step's remaining notes, never the sequencer's place.
 function schedStep() {
-  if (!musicOn || !out.ctx || !current) return;
+  if (!musicOn || !output.ctx || !current) return;
   const tr = current;
   const st = stepIdx % 16;
   const bar = barCnt;
-  safely(() => placeNotes(tr, st, bar, NOW() + 0.02));
+  safely(() => placeNotes(tr, st, bar, audioNow() + 0.02));
   stepIdx++;
   if (stepIdx % 16 === 0 && ++barCnt === 16) pickTrack();
 }
@@ -216,7 +216,7 @@ export function setMusic(on) {
 }
 
 export function startMusic() {
-  if (!out.ctx) return;
+  if (!output.ctx) return;
   initMBus();
   pickTrack();
   playing = true;
@@ -231,20 +231,23 @@ export function stopMusic() {
 
 export const nowPlaying = () => (playing && current ? current.name : null);
 
-// --- Offline render ---
+// --- Offline ---
 
-// Deferred steps of effects land at their delay on the offline timeline, nested delays adding up.
-function offlineLater(fn, ms = 0) {
-  const saved = A.offset;
-  A.offset += ms / 1000;
-  safely(fn);
-  A.offset = saved;
-  return 0;
+// An offline render owns the sequencer: its state is set aside and the live timer skips its ticks
+// until the returned function puts it back.
+export function lendSequencer() {
+  const saved = { musicOn, current, stepIdx, barCnt };
+  rendering = true;
+  return () => {
+    ({ musicOn, current, stepIdx, barCnt } = saved);
+    rendering = false;
+  };
 }
 
 // Places the steps of `track` and of whatever follows it (a random other track, as in live play),
 // each track's steps evenly on its own grid, until `seconds`.
-function placeMusic(track, seconds) {
+export function placeMusic(track, seconds) {
+  initMBus();
   musicOn = true;
   current = TRACKS[track];
   stepIdx = barCnt = 0;
@@ -256,82 +259,4 @@ function placeMusic(track, seconds) {
     schedStep();
     if (stepIdx === 0) trackStart = A.offset + sd;
   }
-}
-
-function placeEvents(events) {
-  for (const e of events) {
-    A.offset = e.t;
-    if (!Object.hasOwn(SFX, e.name)) continue;
-    const combo = A.combo;
-    A.combo = e.combo || 1;
-    play(e.name, ...(e.args ?? []));
-    A.combo = combo;
-  }
-}
-
-async function render({ seconds = 30, track = 0, events = [], sampleRate = 48000, music = true } = {}) {
-  if (!Number.isInteger(track) || !TRACKS[track]) {
-    throw new RangeError(`renderOffline: track must be an index of TRACKS (0 to ${TRACKS.length - 1}), not ${track}`);
-  }
-  const Offline = globalThis.OfflineAudioContext || globalThis.webkitOfflineAudioContext;
-  if (!Offline) throw new Error('renderOffline: this platform has no offline audio context');
-  const ctx = new Offline(2, Math.ceil(sampleRate * seconds), sampleRate);
-
-  const saved = { ...out, musicOn, current, stepIdx, barCnt };
-  rendering = true;
-  try {
-    Object.assign(out, { ctx, sfxBus: gainBus(ctx, out.sfxVol), musicBus: null, soundOn: true, later: offlineLater });
-    initMBus();
-    try {
-      if (music) placeMusic(track, seconds);
-      placeEvents(events);
-    } finally {
-      A.offset = 0;
-      out.later = saved.later;
-    }
-    return encodeWav(await ctx.startRendering());
-  } finally {
-    ({ musicOn, current, stepIdx, barCnt } = saved);
-    Object.assign(out, { ctx: saved.ctx, sfxBus: saved.sfxBus, musicBus: saved.musicBus, soundOn: saved.soundOn });
-    rendering = false;
-  }
-}
-
-// Renders one at a time: a render owns the module's context and sequencer until it completes.
-let renderQueue = Promise.resolve();
-
-export function renderOffline(options) {
-  const result = renderQueue.then(() => render(options));
-  renderQueue = result.catch(() => {});
-  return result;
-}
-
-// Stereo 16-bit PCM: samples clamped to [-1, 1], times 32767, truncated toward zero.
-function encodeWav(buffer) {
-  const n = buffer.length;
-  const rate = buffer.sampleRate;
-  const left = buffer.getChannelData(0);
-  const right = buffer.getChannelData(buffer.numberOfChannels > 1 ? 1 : 0);
-  const bytes = new Uint8Array(44 + 4 * n);
-  const v = new DataView(bytes.buffer);
-  const text = (at, s) => [...s].forEach((c, i) => v.setUint8(at + i, c.charCodeAt(0)));
-  text(0, 'RIFF');
-  v.setUint32(4, 36 + 4 * n, true);
-  text(8, 'WAVE');
-  text(12, 'fmt ');
-  v.setUint32(16, 16, true);
-  v.setUint16(20, 1, true);
-  v.setUint16(22, 2, true);
-  v.setUint32(24, rate, true);
-  v.setUint32(28, 4 * rate, true);
-  v.setUint16(32, 4, true);
-  v.setUint16(34, 16, true);
-  text(36, 'data');
-  v.setUint32(40, 4 * n, true);
-  const pcm = (x) => Math.trunc(Math.max(-1, Math.min(1, x)) * 32767);
-  for (let i = 0; i < n; i++) {
-    v.setInt16(44 + 4 * i, pcm(left[i]), true);
-    v.setInt16(46 + 4 * i, pcm(right[i]), true);
-  }
-  return bytes;
 }

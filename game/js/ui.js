@@ -20,12 +20,17 @@ export function showState(state) {
   for (const id of ['hud', 'menu', 'pause', 'over']) show(id, CARDS[state].includes(id));
 }
 
+// Once boot has failed the card keeps saying why: loads still in flight report nothing more.
+let bootFailed = false;
+
 export function progress(done, total, what) {
+  if (bootFailed) return;
   $('load-bar').style.width = `${(done / total) * 100}%`;
   $('load-what').textContent = what;
 }
 
 export function loadFailed(err) {
+  bootFailed = true;
   $('load-what').textContent = `Could not load: ${err?.message ?? err}`;
 }
 
@@ -69,6 +74,13 @@ export function filmTick(t) {
     el.style.translate = `0 ${-TOAST_RISE * Math.min(1, a / TOAST_LIFE)}px`;
     return true;
   });
+}
+
+// A notice above every screen and the HUD, for what the player must read whatever shows (the game
+// closing for its update); an empty text takes it down.
+export function notice(text) {
+  $('notice').textContent = text;
+  show('notice', Boolean(text));
 }
 
 let hintTimer = 0;

@@ -60,11 +60,26 @@ export async function open(browser, url, { width = 1280, height = 720 } = {}) {
   return page;
 }
 
-// Opens the page in scripted mode, waits for its menu and stops its frame loop: the caller owns the
-// renderer from then on and draws only the frames it looks at.
+// A page of the game whose frame loop is held once boot is done: on the software renderer one frame
+// of the whole valley takes seconds, so tests draw the frames they look at themselves. Collects
+// console errors and uncaught exceptions in `page.errors`; nothing is loaded yet.
+export async function heldGamePage(browser, { width = 1280, height = 720 } = {}) {
+  const page = await browser.newPage({ viewport: { width, height } });
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') page.errors.push(m.text()); });
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => (window.game && window.game.state !== 'loading' ? 0 : raf(cb));
+  });
+  return page;
+}
+
+// Opens the page in scripted mode, held, and waits for its menu: the caller owns the renderer from
+// then on and draws only the frames it looks at.
 export async function openHeld(browser, url) {
-  const page = await open(browser, `${url}?test`);
+  const page = await heldGamePage(browser);
+  await page.goto(`${url}?test`);
   await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
-  await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
   return page;
 }

@@ -10,6 +10,7 @@
 
 #include "vz/rng.h"
 #include "vz/sim.h"
+#include "vz/vec3.h"
 #include "vz/world.h"
 
 namespace vz {
@@ -30,10 +31,6 @@ inline constexpr std::array<View, 4> VIEWS{{
     {"head", "HEAD CAM", 5.4, 2.8, 16, 72},
 }};
 
-struct Point3 {
-  double x = 0, y = 0, z = 0;
-};
-
 class CameraRig {
  public:
   // `storedView` is the text stored under "vn3d.view" (empty when nothing readable is stored);
@@ -49,35 +46,35 @@ class CameraRig {
 
   int vi = 0;
   double yaw = 0;        // the camera's own heading, trailing the snake's
-  Point3 pos, target;    // smoothed position and aim point
+  Vec3 pos, target;    // smoothed position and aim point
   bool first = true;     // the next update jumps straight to its goal
   double zoom = 0;       // the player's zoom; 0 reads as 1
   double shake = 0;
   double aspect = 16.0 / 9;  // width / height of the drawing, set by the page on resize
 
   // The pose the page applies: the camera stands at `eye` (pos plus shake), looks at `target`.
-  Point3 eye;
+  Vec3 eye;
   double fov = 60;
   // Indices into the world's occluders that stand between the camera and the head.
   std::vector<uint32_t> hidden;
 
  private:
   struct Goal {
-    Point3 pos, aim;
+    Vec3 pos, aim;
   };
-  int deckAbove(const Point3& head, double snakeY) const;
-  Goal goal(double snakeY, const Point3& head, double k, bool portrait, int under) const;
-  void clearGround(const Point3& head, Point3& g, double snakeY, bool ducking) const;
+  int deckAbove(const Vec3& head, double snakeY) const;
+  Goal goal(double snakeY, const Vec3& head, double k, bool portrait, int under) const;
+  void clearGround(const Vec3& head, Vec3& g, double snakeY, bool ducking) const;
   void follow(double dt, const Goal& g);
   void clampHeight(double snakeY, int under, const Surface& below);
   void easeLens(double dt, bool portrait);
-  void findHidden(const Point3& head);
+  void findHidden(const Vec3& head);
 
   const World& world_;
   Scribble jitter_{20240601};  // looks only: never one of the run's streams
 };
 
 // True when the point q is in the way from o to h with radius r (the tube is stretched vertically).
-bool inTheWay(const Point3& o, const Point3& h, const Point3& q, double r);
+bool inTheWay(const Vec3& o, const Vec3& h, const Vec3& q, double r);
 
 }  // namespace vz

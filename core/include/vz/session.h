@@ -93,7 +93,7 @@ class Session {
   // The valley, generated and built by the page's boot; the camera rig comes with it. Until then the
   // ground is flat at height 0 and the camera a plain chase view.
   void useWorld(std::shared_ptr<World> world);
-  // Boot finished: the menu shows over the parked placeholder snake.
+  // Boot finished: the menu shows over the snake parked by the plaza.
   void booted();
   void menu();
   // Refused while loading. Options out of range are brought in: a length into 1..lenCap, a start
@@ -160,7 +160,7 @@ class Session {
   int laserKills = 0;
   double eatFx = 0;                   // the eating pulse, 1 on each coin
   std::optional<LoopFx> loopFx;       // rewritten every step
-  std::vector<Point3> laserTargets;   // empty: no beams
+  std::vector<Vec3> laserTargets;   // empty: no beams
   std::vector<BodyCell> bodyGrid;     // sorted by cell, then index; rebuilt every step
   Villains villains{nullptr};
   CoinField coins;

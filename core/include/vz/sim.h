@@ -26,7 +26,7 @@ struct Contact {
 };
 
 struct SimStart {
-  double x = 0, z = 0, y = 0, heading = 0;
+  double x = 0, y = 0, z = 0, heading = 0;
   int len = -1;  // -1: the starting length
 };
 
