@@ -36,4 +36,14 @@ inline void capStep(vz::Session& s) {
   s.takeEvents();
 }
 
+// Twelve regulators of all four kinds kept 25 m round the head, a Shield held up so that none ends
+// the run: the busiest the director allows.
+inline void crowd(vz::Session& s) {
+  s.active[vz::Pu::Shield] = vz::PU[vz::Pu::Shield].dur;
+  for (int i = 0; i < 2 * vz::Villains::CAP && s.villains.live() < vz::Villains::CAP; ++i) {
+    double a = s.t + 0.52 * i;
+    s.spawn(static_cast<vz::Kind>(i % 4), s.sim.x + 25 * std::sin(a), s.sim.z + 25 * std::cos(a));
+  }
+}
+
 }  // namespace bench

@@ -15,6 +15,19 @@ void RunStepAtCap(benchmark::State& state) {
 }
 BENCHMARK(RunStepAtCap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The same step with twelve regulators about.
+void RunStepCrowded(benchmark::State& state) {
+  auto s = bench::capSession(bench::genesis());
+  for (int i = 0; i < 120; ++i) bench::crowd(*s), bench::capStep(*s);
+  for (auto _ : state) {
+    bench::crowd(*s);
+    bench::capStep(*s);
+  }
+  state.counters["villains"] = s->villains.live();
+  state.counters["playing"] = s->state == vz::State::Play;
+}
+BENCHMARK(RunStepCrowded)->Unit(benchmark::kMicrosecond);
+
 void CoinRender(benchmark::State& state) {
   auto s = bench::capSession(bench::genesis());
   int drawn = 0;

@@ -1,4 +1,5 @@
 // `vorna run`: an autopilot run played headless in the native core, summed up as JSON.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -64,8 +65,15 @@ std::optional<std::array<double, 3>> startAt(const std::string& text) {
 
 bool finite(const vz::Session& s) {
   const auto& sim = s.sim;
-  return std::isfinite(sim.x) && std::isfinite(sim.y) && std::isfinite(sim.z) && std::isfinite(sim.heading) &&
-         std::isfinite(sim.girth);
+  auto all = [](std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  };
+  if (!all({sim.x, sim.y, sim.z, sim.heading, sim.girth})) return false;
+  for (const vz::Villain& v : s.villains.list)
+    if (!all({v.x, v.y, v.z, v.heading, v.t, v.dazed, v.printerY, v.boardY, v.badge})) return false;
+  for (const vz::Coin& c : s.coins.coins)
+    if (!all({c.x, c.y, c.z})) return false;
+  return true;
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ nlohmann::json Frame::layout() const {
             {"tubeShadow", region(tube.shadow)},
             {"lasers", region(lasers)},
             {"coins", region(coins)},
-            {"crates", region(crates)}}}};
+            {"crates", region(crates)},
+            {"villains", region(villains)}}}};
 }
 
 }  // namespace vz

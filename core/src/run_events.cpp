@@ -78,7 +78,7 @@ void Session::puEnded(int k) {
   if (k == Pu::Laser && laserKills >= 3) earn("triple_kill");
 }
 
-void Session::die(const std::string& msg) {
+void Session::die(const std::string& msg, Villain* v) {
   if (state != State::Play) return;
   setState(State::Dying);
   deadT = options_.test ? kDyingTimeScripted : kDyingTime;
@@ -86,6 +86,7 @@ void Session::die(const std::string& msg) {
   sound("death");
   kick(1);
   banner("LIQUIDATED", 1500, "#ff5468");
+  if (v) villains.play(*v, Clip::Happy);
   burst_.clear();
   for (size_t i = 0; i < sim.body.size(); i += 3) burst_.push_back(sim.body[i]);
   coins.spill(burst_, rnd);

@@ -41,6 +41,7 @@ void Session::step(double dt) {
   if (state == State::Dying) {
     deadT -= dt;
     coins.update(dt, kFarAway, 0, kFarAway, 0, false);
+    villains.animate(dt);
     if (deadT <= 0) over();
     return;
   }
@@ -66,7 +67,8 @@ void Session::step(double dt) {
   for (int k : crates.update(dt, t, world_.get(), sim, rnd)) powerUp(k);
   stepVillains(dt, speed);
   coilCheck();
-  if (!on(Pu::Laser)) laserTargets.clear();
+  if (on(Pu::Laser)) lasers(dt);
+  else laserTargets.clear();
 
   if (bullT > 0) {
     bullT -= dt;
@@ -78,9 +80,8 @@ void Session::step(double dt) {
   eatFx = std::max(0.0, eatFx - 4 * dt);
 }
 
-// The regulators live in the valley: without one there are none.
+// The regulators: the director, their update and its events, then the head's contacts with them.
 void Session::stepVillains(double dt, double speed) {
-  if (!world_) return;
   villains.director(dt, sim, score.mined, rnd);
   stepSpeed_ = speed;
   VillainContext ctx{
@@ -97,7 +98,8 @@ void Session::stepVillains(double dt, double speed) {
       },
       .cam = camPos,
   };
-  villains.update(dt, ctx);
+  for (const VillainEvent& e : villains.update(dt, ctx)) villainEvent(e);
+  contacts();
 }
 
 void Session::readInput() {
@@ -177,7 +179,12 @@ void Session::pushFromPrinters(double& px, double& pz) {
   double reach = kPrinterReach + sim.R();
   for (const Printer& p : villains.printers()) {
     double dx = px - p.x, dz = pz - p.z, d = std::sqrt(dx * dx + dz * dz);
-    if (d >= reach || d == 0) continue;
+    if (d >= reach) continue;
+    if (p.printing && on(Pu::Overclock)) {
+      smashPrinter(villains.list[p.villain], p);
+      continue;
+    }
+    if (d == 0) continue;
     px = p.x + dx / d * reach;
     pz = p.z + dz / d * reach;
   }

@@ -231,7 +231,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
 
   double runSeed = opts.seed && std::isfinite(*opts.seed) ? *opts.seed : std::floor(epochMs);
   rnd = Rng(hashStr(std::string_view("run:" + options_.seed + ":" + decimal(runSeed))));
-  villains = Villains(world_.get());
+  villains = Villains(world_.get(), rigs_, villains.nextId());
 
   auto finite = [](std::optional<double> v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; };
   double x = std::clamp(finite(opts.x, 0), -EDGE, EDGE), z = std::clamp(finite(opts.z, 78), -EDGE, EDGE);
@@ -352,6 +352,8 @@ void Session::render(double dt, double pageMs) {
   }
   maxLen = std::max(maxLen, sim.len);
   coins.render(camPos[0], camPos[2]);
+  for (const std::string& name : villains.sfxQueue) sound(name);
+  villains.sfxQueue.clear();
   frameData.header[Slot::dt] = static_cast<float>(dt);
   pack();
   packSnake(pageMs / 1000);

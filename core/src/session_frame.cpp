@@ -64,6 +64,9 @@ void Session::pack() {
     }
   h[Slot::fadeCount] = static_cast<float>(fades);
 
+  h[Slot::villainCount] = static_cast<float>(villains.writeLooks(frameData.villains));
+  h[Slot::villainClock] = static_cast<float>(villains.t);
+
   h[Slot::comboBar] = static_cast<float>(score.comboT / TUNE.comboMax);
   for (size_t i = 0; i < PU.size(); ++i) h[Slot::pu0 + i] = static_cast<float>(active[i] / PU[i].dur);
   if (state == State::Play) packHud();

@@ -75,21 +75,6 @@ std::optional<RigCatalog> RigCatalog::parse(std::string_view text, std::string& 
   return c;
 }
 
-const char* stateName(VillainState s) {
-  switch (s) {
-    case VillainState::Walk: return "walk";
-    case VillainState::Warn: return "warn";
-    case VillainState::Chase: return "chase";
-    case VillainState::Burrow: return "burrow";
-    case VillainState::Windup: return "windup";
-    case VillainState::Throw: return "throw";
-    case VillainState::Digup: return "digup";
-    case VillainState::Print: return "print";
-    case VillainState::Sink: return "sink";
-  }
-  return "walk";
-}
-
 std::vector<std::string_view> villainFieldNames() {
   return {
 #define VZ_VILLAIN_FIELD_NAME(name) #name,
@@ -98,7 +83,15 @@ std::vector<std::string_view> villainFieldNames() {
   };
 }
 
-Villains::Villains(const World* world, RigCatalog rigs) : world_(world), rigs_(rigs) {}
+Villains::Villains(const World* world, RigCatalog rigs, int firstId) : world_(world), rigs_(rigs), nextId_(firstId) {}
+
+double Villains::ground(double x, double z, double prevY) const {
+  return world_ ? world_->surface(x, z, prevY).y : 0;
+}
+
+bool Villains::blocked(double x, double z, double r) const {
+  return world_ && (world_->isWater(x, z) || world_->solid(x, z, r));
+}
 
 int Villains::live() const {
   return static_cast<int>(std::count_if(list.begin(), list.end(), [](const Villain& v) { return v.alive; }));
@@ -112,7 +105,7 @@ void Villains::director(double dt, const ZivorSim& sim, int mined, Rng& rnd) {
   const int alive = live();
   if (spawnT > 0 || alive >= CAP) return;
   spawnT = std::max(2.8, 5.2 - 0.08 * mined) * (alive < 4 ? 0.6 : 1);
-  attempt(sim, mined, rnd);
+  if (world_) attempt(sim, mined, rnd);
 }
 
 // One spawn attempt: a kind by weight, then up to 12 spots round the head.
@@ -125,7 +118,7 @@ void Villains::attempt(const ZivorSim& sim, int mined, Rng& rnd) {
     if (rnd.chance(0.25)) a += kPi;
     double d = kind == Kind::Sec ? rnd.range(12, 24) : rnd.range(30, 70);
     double x = sim.x + fm::sin(a) * d, z = sim.z + fm::cos(a) * d;
-    if (std::fabs(x) > EDGE - 5 || std::fabs(z) > EDGE - 5 || world_->isWater(x, z) || world_->solid(x, z, 1.2))
+    if (std::fabs(x) > EDGE - 5 || std::fabs(z) > EDGE - 5 || blocked(x, z, 1.2))
       continue;
     auto homesWithin = [&](const std::vector<Spot>& homes, double nearest) {
       std::vector<Spot> out;
@@ -151,12 +144,12 @@ void Villains::attempt(const ZivorSim& sim, int mined, Rng& rnd) {
 }
 
 Villain* Villains::spawn(Kind kind, double x, double z, Rng& rnd) {
-  if (kind == Kind::Banker && world_->homes.banker.empty()) return nullptr;
+  if (kind == Kind::Banker && (!world_ || world_->homes.banker.empty())) return nullptr;
   Villain v;
   v.id = nextId_++;
   v.kind = kind;
   v.x = x, v.z = z;
-  v.y = world_->surface(x, z, 99).y;
+  v.y = ground(x, z, 99);
   v.heading = rnd.range(0, 6.28);
   switch (kind) {
     case Kind::Banker:
@@ -320,10 +313,11 @@ Villains::Steer Villains::sec(Villain& v, int index, double dt, const VillainCon
       }
       return {v.heading, 0};
     case VillainState::Chase: return {bearing(v.x, v.z, ctx.sim.x, ctx.sim.z), info(v.kind).speed};
-    default:
+    case VillainState::Burrow:
       v.y -= 3.2 * dt;
       if (v.t <= 0) remove(v);
       return {v.heading, 0};
+    default: return {v.heading, 0};  // a state not its own: it stands
   }
 }
 
@@ -350,7 +344,7 @@ Villains::Steer Villains::irs(Villain& v, int index, double dt, const VillainCon
       v.t -= dt;
       if (v.t <= 0) {
         auto [px, pz] = ctx.predict(1.1);
-        double gy = world_->surface(px, pz, sim.y + 1).y;
+        double gy = ground(px, pz, sim.y + 1);
         v.state = VillainState::Throw;
         v.throwing = true;
         v.flight = {v.x, v.z, v.y + 1.8, px, pz, gy, 0, 1.1};
@@ -359,7 +353,7 @@ Villains::Steer Villains::irs(Villain& v, int index, double dt, const VillainCon
         play(v, Clip::Happy);
       }
       return {v.heading, 0};
-    default: {
+    case VillainState::Throw: {
       Flight& f = v.flight;
       f.t += dt;
       double u = std::min(1.0, f.t / f.T);
@@ -377,6 +371,7 @@ Villains::Steer Villains::irs(Villain& v, int index, double dt, const VillainCon
       }
       return {v.heading, 0};
     }
+    default: return {v.heading, 0};  // a state not its own: it stands
   }
 }
 
@@ -402,9 +397,11 @@ Villains::Steer Villains::fed(Villain& v, int index, double dt, const VillainCon
         v.bills = false;
       }
       break;
-    default:
+    case VillainState::Sink:
       v.printerY = v.y - kPrinterSink * (1 - std::max(0.0, v.t));
       if (v.t <= 0) remove(v);
+      break;
+    default: break;  // a state not its own: it stands
   }
   return {v.heading, 0};
 }
@@ -418,13 +415,13 @@ void Villains::walk(Villain& v, int index, Steer steer, double dt, const Villain
     v.dazed = 1.0;
     play(v, Clip::Sad, 0.1);
     events.push_back({VillainEvent::Bump, index});
-  } else if (!world_->solid(nx, nz, VR) && !world_->isWater(nx, nz)) {
+  } else if (!blocked(nx, nz, VR)) {
     v.x = nx, v.z = nz;
   } else {
     v.heading += ctx.rnd.range(1.5, 3);
   }
   v.heading = wrapAngle(v.heading);  // bounded, however long it roams
-  v.y += (world_->surface(v.x, v.z, v.y).y - v.y) * std::min(1.0, 10 * dt);
+  v.y += (ground(v.x, v.z, v.y) - v.y) * std::min(1.0, 10 * dt);
 }
 
 void Villains::place(Villain& v, const VillainContext& ctx) {

@@ -295,10 +295,11 @@ TEST(RunStep, CoilLiquidatesAVisibleVillainInsideTheLoop) {
     EXPECT_EQ(s.score.coils, visible ? 1 : 0);
     EXPECT_EQ(glowed, visible);
     if (!visible) continue;
-    EXPECT_EQ(s.score.score, 160);
+    EXPECT_EQ(s.score.score, 160 + 10);  // the head passed it close on the way round
     EXPECT_EQ(s.score.kills, 1);
-    auto ev = s.takeEvents();
-    EXPECT_EQ(ofKind(ev, "toast")[0]["text"], "🌀 LIQUIDATED! +160");
+    auto toasts = ofKind(s.takeEvents(), "toast");
+    EXPECT_EQ(toasts.front()["text"], "😱 CLOSE CALL +10");
+    EXPECT_EQ(toasts.back()["text"], "🌀 LIQUIDATED! +160");
     int drops = 0;
     for (const Coin& c : s.coins.coins) drops += c.drop > 0;
     EXPECT_EQ(drops, 8);

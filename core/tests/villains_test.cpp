@@ -479,3 +479,15 @@ TEST(Villains, LooksListEveryVillainInTheScene) {
   EXPECT_EQ(sec[vf_ring], 0);
   EXPECT_EQ(vs.writeLooks(std::span<float>(out).first(villainStride)), 1);  // as many as fit
 }
+
+TEST(Villains, WithoutAValleyNobodySpawnsAndTheGroundIsFlat) {
+  Stage run({.x = 0, .z = 0});
+  Villains vs(nullptr);
+  for (int i = 0; i < 600; ++i) vs.director(DT, run.sim, 20, run.rnd);
+  EXPECT_TRUE(vs.list.empty());
+  EXPECT_EQ(vs.spawn(Kind::Banker, 5, 5, run.rnd), nullptr);
+  vs.spawn(Kind::Irs, 30, 0, run.rnd);
+  run.step(vs, 120);
+  EXPECT_EQ(vs.list[0].y, 0);
+  EXPECT_NE(vs.list[0].x, 30);
+}

@@ -30,6 +30,8 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
       .function("step", &SessionHandle::step)
       .function("frame", &SessionHandle::frame)
       .function("render", &SessionHandle::render)
+      .function("useRigs", &SessionHandle::useRigs)
+      .function("spawn", &SessionHandle::spawn)
       .function("takeEvents", &SessionHandle::takeEvents)
       .function("snap", &SessionHandle::snap)
       .function("layout", &SessionHandle::layout)

@@ -1,5 +1,7 @@
 #include "session_adapter.h"
 
+#include <cmath>
+
 using nlohmann::json;
 
 namespace {
@@ -53,10 +55,34 @@ void SessionHandle::start(const std::string& optsJson, const std::string& choice
   s_.start(opts, choices, epochMs);
 }
 
+std::string SessionHandle::useRigs(const std::string& catalogueJson) {
+  std::string error;
+  auto rigs = vz::RigCatalog::parse(catalogueJson, error);
+  if (rigs) s_.useRigs(*rigs);
+  return error;
+}
+
+std::string SessionHandle::spawn(const std::string& kind, double x, double z) {
+  auto k = vz::kindNamed(kind);
+  if (!k) return json{{"error", "unknown villain kind \"" + kind.substr(0, 40) + "\" (banker, sec, irs or fed)"}}.dump();
+  if (!std::isfinite(x) || !std::isfinite(z)) return json{{"error", "a villain's position must be finite numbers"}}.dump();
+  auto index = s_.spawn(*k, x, z);
+  if (!index) return json{{"error", "no villain spawned (no run, no road for a Banker, or too many villains)"}}.dump();
+  return json{{"index", *index}}.dump();
+}
+
 std::string SessionHandle::takeEvents() {
   json out = json::array();
   for (auto& e : s_.takeEvents()) out.push_back(std::move(e));
   return out.dump();
+}
+
+// Each live villain as the automation sees it.
+json SessionHandle::villains() const {
+  json out = json::array();
+  for (const vz::Villain& v : s_.villains.list)
+    if (v.alive) out.push_back({{"kind", vz::info(v.kind).key}, {"x", v.x}, {"z", v.z}, {"dazed", v.dazed}});
+  return out;
 }
 
 std::string SessionHandle::snap() const {
@@ -73,6 +99,6 @@ std::string SessionHandle::snap() const {
               {"view", s_.rig ? std::string(s_.rig->view().id) : std::string("chase")},
               {"cam", s_.camPos},
               {"cause", s_.cause ? json(*s_.cause) : json(nullptr)},
-              {"villains", json::array()}}
+              {"villains", villains()}}
       .dump();
 }

@@ -33,6 +33,10 @@ class SessionHandle {
   void frame(double elapsed, double pageMs) { s_.frame(elapsed, pageMs); }
   void render(double dt, double pageMs) { s_.render(dt, pageMs); }
 
+  // "" or why the catalogue was refused.
+  std::string useRigs(const std::string& catalogueJson);
+  // {"index": i} or {"error": why}.
+  std::string spawn(const std::string& kind, double x, double z);
   std::string takeEvents();
   std::string snap() const;
   // Where the frame's slots and arrays live in wasm memory; fixed once the world is in use.
@@ -40,5 +44,7 @@ class SessionHandle {
   double zoom() const { return s_.zoom; }
 
  private:
+  nlohmann::json villains() const;
+
   vz::Session s_;
 };

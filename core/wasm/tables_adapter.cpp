@@ -11,6 +11,7 @@
 #include "vz/rules.h"
 #include "vz/session.h"
 #include "vz/tube.h"
+#include "vz/villains.h"
 
 std::string parityDigestsJson() {
   nlohmann::json out = nlohmann::json::object();
@@ -42,7 +43,14 @@ std::string tablesJson() {
   json crates = {{"MAX", vz::Crates::MAX}, {"FLOATS", vz::Frame::CRATE_FLOATS}};
   json views = json::array();
   for (const auto& v : vz::VIEWS) views.push_back({{"id", v.id}, {"name", v.name}});
+  json kinds = json::array();
+  for (const auto& k : vz::KINDS)
+    kinds.push_back({{"key", k.key}, {"color", k.color}, {"msg", k.msg}, {"pts", k.pts}, {"speed", k.speed}});
+  json villain = {{"HEIGHT", vz::HEIGHT}, {"VR", vz::VR}, {"CAP", vz::Villains::CAP},
+                  {"CLIPS", vz::CLIPS}, {"STATES", vz::VILLAIN_STATES}, {"FIELDS", vz::villainFieldNames()}};
   return json{{"TUNE", tune},
+              {"KINDS", kinds},
+              {"VILLAIN", villain},
               {"VIEWS", views},
               {"TUBE", tube},
               {"COIN_TYPES", coinTypes},

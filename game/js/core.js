@@ -23,6 +23,15 @@ export class CoreSession {
     this.buffer = null;
   }
 
+  // The clips each rig holds; a malformed catalogue is an error.
+  useRigs(catalogue) {
+    const problem = this.h.useRigs(JSON.stringify(catalogue));
+    if (problem) throw new Error(problem);
+  }
+
+  // A villain of that kind at (x, z): its index in the villain list, or {error}.
+  spawn(kind, x, z) { return JSON.parse(this.h.spawn(String(kind), Number(x), Number(z))); }
+
   booted() { this.h.booted(); }
   menu() { this.h.menu(); }
   start(opts, choices) { this.h.start(JSON.stringify(opts ?? {}), JSON.stringify(choices), Date.now()); }

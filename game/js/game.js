@@ -10,7 +10,7 @@ import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
 import { WorldView, propCatalog } from './world.js';
-import { loadVillains } from './villains.js';
+import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
 
 const PROP_LIBS = ['nature', 'city', 'casino', 'animals'];
@@ -39,6 +39,7 @@ export class Game {
     mark('loads');
     this.tables = JSON.parse(module.tables());
     this.core = new CoreSession(module, this.tables, this.query, readStored(this.tables.STORED_KEYS));
+    this.core.useRigs(rigCatalogue());
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
     mark('generation');
@@ -52,6 +53,7 @@ export class Game {
     ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
+    this.villains = new VillainsView(this.look.scene, this.tables);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
     this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
@@ -112,7 +114,7 @@ export class Game {
   }
 
   draw(paint = true) {
-    const { header: H, body, fades, camera, coins, crates } = this.core.views;
+    const { header: H, body, fades, camera, coins, crates, villains } = this.core.views;
     const S = this.core.slots;
     if (this.query.film) ui.filmTick(H[S.runTime]);
     if (H[S.events] > 0) this.apply();
@@ -120,6 +122,7 @@ export class Game {
     this.view.setVisible(this.state !== 'menu');
     this.view.update(this.core.views, H, S, performance.now() / 1000);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
+    this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.coins.update(coins, H, S);
     this.crates.update(crates, H[S.crateCount]);
     this.look.update(camera, this.focus, H[S.dt]);
@@ -144,6 +147,7 @@ export class Game {
     m.goldAt[0] = H[S.beaconX];
     m.goldAt[1] = H[S.beaconZ];
     m.gold = H[S.beacon] ? m.goldAt : null;
+    m.villains = this.villains.dots;
     this.minimap.draw(m);
   }
 

@@ -49,6 +49,13 @@ if (query.test) {
     zoom: (z) => { if (z !== undefined) game.setZoom(z); return game.core.zoom; },
     cycleView: () => { game.cycleView(); return game.core.snap().view; },
     snap: () => game.core.snap(),
+    // A villain of that kind at (x, z) in the run: its index in the villain list; a clear error
+    // (and nobody spawned) for an unknown kind or a position that is not a finite number.
+    spawn: (kind, x, z) => {
+      const made = game.core.spawn(kind, x, z);
+      if (made.error) throw new Error(made.error);
+      return made.index;
+    },
   };
 }
 

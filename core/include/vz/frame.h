@@ -13,6 +13,7 @@
 
 #include "vz/crates.h"
 #include "vz/tube.h"
+#include "vz/villains.h"
 
 namespace vz {
 
@@ -39,7 +40,9 @@ namespace vz {
   X(coins0) X(coins1) X(coins2) X(coins3) X(coins4) X(coins5) X(coins6) /* instances drawn per coin type */ \
   X(beacon)      /* 1 while the gold coin's column of light shows */             \
   X(beaconX) X(beaconY) X(beaconZ) X(beaconOpacity) /* the column's centre */    \
-  X(crateCount)  /* crates in `crates` */
+  X(crateCount)  /* crates in `crates` */                                       \
+  X(villainCount) /* villain looks written */                                    \
+  X(villainClock) /* the villain manager's clock, for the banknotes' swirl */
 
 enum Slot : int {
 #define VZ_SLOT_ENUM(name) name,
@@ -58,6 +61,8 @@ struct Frame {
   std::span<const float> coins;  // the coin field's instance matrices: CAP column-major 4x4 per type
   static constexpr int CRATE_FLOATS = 5;  // x, drawn y, z, power-up index, yaw
   std::vector<float> crates = std::vector<float>(CRATE_FLOATS * Crates::MAX);
+
+  std::vector<float> villains = std::vector<float>(Villains::DRAWN * villainStride);  // looks, a stride apiece
 
   void set(Slot slot, double v) { header[slot] = static_cast<float>(v); }
 

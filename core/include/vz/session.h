@@ -115,11 +115,19 @@ class Session {
   // The menu's Music box changed: stored at once.
   void musicBox(bool on);
   void setAspect(double aspect);
-  void die(const std::string& msg);
+  // Ends the run (only in play); `v` is the villain whose touch ended it, if any.
+  void die(const std::string& msg, Villain* v = nullptr);
   // One run step; a dt that is not a positive number does nothing.
   void step(double dt);
   // In auto mode the autopilot fills the input record; otherwise the page has filled it.
   void readInput();
+  // What the page's rigs hold, from its catalogue; used by the next run's villains.
+  void useRigs(const RigCatalog& rigs) { rigs_ = rigs; }
+  // A villain of that kind at (x, z) in the run: its index in the villain list, or nothing outside
+  // a run, for a position that is not finite, or when the page could draw no more.
+  std::optional<int> spawn(Kind kind, double x, double z);
+  // One event from the villains' update.
+  void villainEvent(const VillainEvent& e);
   // The body point nearest (x, z) within r + 1.1 R, index >= minIdx, within 2.5 m of y when given; -1 if none.
   int bodyHit(double x, double z, double r, std::optional<double> y = std::nullopt, int minIdx = 0) const;
   // A digest of the run's state, for replays and the parity check.
@@ -187,6 +195,11 @@ class Session {
   void pushFromPrinters(double& px, double& pz);
   void turnFromWall();
   void stepVillains(double dt, double speed);
+  void audit();
+  void contacts();
+  void lasers(double dt);
+  void zap(Villain& v, int pts, const std::string& text);
+  void smashPrinter(Villain& v, const Printer& p);
   bool selfCheck();
   void coilCheck();
   void liquidate(const std::vector<int>& inside);
@@ -214,6 +227,7 @@ class Session {
 
   PageOptions options_;
   std::shared_ptr<World> world_;
+  RigCatalog rigs_ = RigCatalog::complete();
   std::string storedView_;
   std::vector<Event> events_;
   std::vector<int> inside_, near_;  // reused by the step

@@ -55,7 +55,8 @@ struct RigCatalog {
 };
 
 enum class VillainState : uint8_t { Walk, Warn, Chase, Burrow, Windup, Throw, Digup, Print, Sink };
-const char* stateName(VillainState s);
+inline constexpr std::array<std::string_view, 9> VILLAIN_STATES = {"walk",   "warn",  "chase", "burrow", "windup",
+                                                                   "throw", "digup", "print", "sink"};
 
 // An Auditor's clipboard in flight.
 struct Flight {
@@ -153,7 +154,9 @@ class Villains {
   static constexpr double FAR = 150;   // removed beyond this from the head
   static constexpr int DRAWN = 32;     // most villains the page draws at once (scripted spawns included)
 
-  explicit Villains(const World* world, RigCatalog rigs = RigCatalog::complete());
+  // Without a world the director spawns nobody and the ground is flat and open.
+  // `firstId`: ids go on from the previous run's, so the page never mistakes one villain for another.
+  explicit Villains(const World* world, RigCatalog rigs = RigCatalog::complete(), int firstId = 1);
 
   // Spawning and far removal; once per run step, before `update`.
   void director(double dt, const ZivorSim& sim, int mined, Rng& rnd);
@@ -167,6 +170,7 @@ class Villains {
   void remove(Villain& v);
   std::vector<Printer> printers() const;
   int live() const;
+  int nextId() const { return nextId_; }
   // Clips play on while the run stands still (dying): time for the clips of the live villains only.
   void animate(double dt);
   // The looks of every villain in the scene (alive or squashing), `villainStride` floats apiece, as
@@ -193,6 +197,9 @@ class Villains {
   Steer fed(Villain& v, int index, double dt, const VillainContext& ctx, Events& events);
   void walk(Villain& v, int index, Steer steer, double dt, const VillainContext& ctx, Events& events);
   void place(Villain& v, const VillainContext& ctx);
+  // The world's answers, or flat open ground before a valley exists.
+  double ground(double x, double z, double prevY) const;
+  bool blocked(double x, double z, double r) const;
 
   const World* world_;
   RigCatalog rigs_;
