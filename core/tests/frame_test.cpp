@@ -162,3 +162,15 @@ TEST(Frame, EveryEventKindIsListed) {
   s.step(2);
   for (const auto& e : s.takeEvents()) EXPECT_TRUE(isEventKind(e["kind"].get<std::string>())) << e["kind"];
 }
+
+TEST(Frame, PowerUpTilesKeepTheirTableOrderWhateverThePickupOrder) {
+  Session s = inState(State::Play);
+  for (int k : {4, 0, 2}) s.active[k] = PU[k].dur;  // picked up laser, overclock, magnet
+  s.render(0.016, 0);
+  auto hud = ofKind(s.takeEvents(), "hud");
+  ASSERT_EQ(hud.size(), 1u);
+  std::vector<int> order;
+  for (const auto& tile : hud[0]["pus"]) order.push_back(tile["i"]);
+  EXPECT_EQ(order, (std::vector<int>{0, 2, 4}));
+  EXPECT_EQ(s.frameData.header[Slot::pu4], 1);
+}
