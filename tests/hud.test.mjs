@@ -2,21 +2,13 @@
 // read; no 3D frame is painted.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch } from './lib/browser.mjs';
+import { serve, launch, openHeld } from './lib/browser.mjs';
 
 let server, browser, page;
 before(async () => {
   server = await serve();
   browser = await launch();
-  page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  await page.addInitScript(() => {
-    const raf = window.requestAnimationFrame.bind(window);
-    window.requestAnimationFrame = (cb) => (window.game && window.game.state !== 'loading' ? 0 : raf(cb));
-  });
-  await page.goto(`${server.url}?test&film`, { waitUntil: 'domcontentloaded', timeout: 120000 });
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 120000 });
+  page = await openHeld(browser, server.url, '?test&film');
 });
 after(async () => {
   await browser?.close();

@@ -77,9 +77,9 @@ export async function heldGamePage(browser, { width = 1280, height = 720 } = {})
 
 // Opens the page in scripted mode, held, and waits for its menu: the caller owns the renderer from
 // then on and draws only the frames it looks at.
-export async function openHeld(browser, url) {
+export async function openHeld(browser, url, query = '?test') {
   const page = await heldGamePage(browser);
-  await page.goto(`${url}?test`);
+  await page.goto(`${url}${query}`);
   await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
   return page;
 }
