@@ -16,23 +16,22 @@ const HOST_E2E = path.join(ROOT, 'build/native/host/vorna-host-e2e');
 const HOST = path.join(ROOT, 'build/native/host/vorna-host');
 const run = (cmd, args, opts = {}) => execFileSync(cmd, args, { stdio: ['ignore', 'pipe', 'pipe'], ...opts });
 
-// One X server for the whole file (xvfb-run would leave its server behind whenever a host is
-// stopped by a signal).
-let xvfb, display;
-before(async () => {
-  xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+// An X server of its own (xvfb-run would leave its server behind whenever a host is stopped by a
+// signal).
+async function startXvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-  display = await new Promise((resolve, reject) => {
+  const name = await new Promise((resolve, reject) => {
     let text = '';
-    xvfb.stdio[3].on('data', (d) => { text += d; if (text.includes('\n')) resolve(`:${text.trim()}`); });
-    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+    server.stdio[3].on('data', (d) => { text += d; if (text.includes('\n')) resolve(`:${text.trim()}`); });
+    server.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
-});
-after(() => xvfb?.kill());
+  return { name, stop: () => server.kill() };
+}
 
 // Starts a host; `exited` resolves when it ends, with its exit code.
 let hosts = 0;
-function startHost(binary, args, env, dir) {
+function startHost(binary, args, env, dir, display) {
   // Under a pseudo-terminal, so the page's console lines (written by the web process, which
   // buffers a pipe) arrive as they happen; its output then carries stdout and stderr together.
   const quote = (word) => `'${word.replaceAll("'", "'\\''")}'`;
@@ -62,10 +61,11 @@ function startHost(binary, args, env, dir) {
 }
 
 describe('host update flow', () => {
-  let dir, server, port, ca, pubkey, installer, signature, marker, windowsExe, windowsExeSignature;
+  let dir, server, port, ca, pubkey, installer, signature, marker, windowsExe, windowsExeSignature, xvfb;
   const routes = {};
 
   before(async () => {
+    xvfb = await startXvfb();
     assert.ok(existsSync(HOST_E2E), 'build/native/host/vorna-host-e2e is not built');
     dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-e2e-'));
     const at = (name) => path.join(dir, name);
@@ -105,6 +105,7 @@ describe('host update flow', () => {
   });
 
   after(async () => {
+    xvfb?.stop();
     await new Promise((ok) => server.close(ok));
     rmSync(dir, { recursive: true, force: true });
   });
@@ -136,7 +137,7 @@ describe('host update flow', () => {
     return startHost(binary, [], {
       VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_TARGET: 'windows',
       VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca, VORNA_TEST_MARKER: marker, TMPDIR: scratch(), ...env,
-    }, dir);
+    }, dir, xvfb.name);
   };
 
   // Runs the page's update flow to its end and checks the game is still running afterwards.
@@ -182,7 +183,7 @@ describe('host update flow', () => {
       assert.equal((await second.exited).code, 0);
       assert.match(second.out, /VORNA ZIVOR 3D is already running; its window comes to the front/);
       relaunched = startHost(HOST_E2E, ['--relaunch'], { DBUS_SESSION_BUS_ADDRESS: address,
-        VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca }, dir);
+        VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca }, dir, xvfb.name);
       await relaunched.waitFor(/E2E update flow over/);
     } finally {
       await first.stop();
@@ -367,6 +368,7 @@ test('the Debian package installs a release host that shows the packed page and 
   mkdirSync(SHOTS, { recursive: true });
   const dir = mkdtempSync(path.join(os.tmpdir(), 'vorna-host-deb-'));
   const shot = path.join(SHOTS, 'host-menu.png');
+  const xvfb = await startXvfb();
   try {
     run('cpack', ['-G', 'DEB', '--config', path.join(ROOT, 'build/native/CPackConfig.cmake'), '-B', dir]);
     const deb = path.join(dir, readdirSync(dir).find((name) => name.endsWith('.deb')));
@@ -387,7 +389,7 @@ test('the Debian package installs a release host that shows the packed page and 
     const program = path.join(root, 'usr/bin/vorna-host');
     assert.equal(run(program, ['--version']).toString(), `VORNA ZIVOR 3D ${version}\n`);
 
-    const host = startHost(program, ['--smoke', shot], {}, dir);
+    const host = startHost(program, ['--smoke', shot], {}, dir, xvfb.name);
     const { code } = await host.exited;
     const installed = Number(run('du', ['-sk', root]).toString().split('\t')[0]);
     console.log(`package ${(statSync(deb).size / 2 ** 20).toFixed(2)} MiB, installed ${(installed / 1024).toFixed(2)} MiB`);
@@ -396,6 +398,7 @@ test('the Debian package installs a release host that shows the packed page and 
     assert.ok(existsSync(shot));
     assert.doesNotMatch(host.out, /not served/, 'the page asked for a path that is not packed');
   } finally {
+    xvfb.stop();
     rmSync(dir, { recursive: true, force: true });
   }
 });

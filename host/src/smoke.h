@@ -8,8 +8,8 @@
 
 namespace vorna {
 
-// Generous: under software GL on a busy machine the first 3D frames can take a minute.
-inline constexpr std::chrono::seconds kSmokeTimeout{300};
+// Generous: under software GL the first menu frames have been seen to take minutes.
+inline constexpr std::chrono::seconds kSmokeTimeout{600};
 
 void watch_for_menu(Shell& shell, std::string png_path, std::chrono::system_clock::time_point started);
 
