@@ -211,8 +211,7 @@ test('instanced props: one instanced mesh per prototype mesh, placed and sunk', 
     const only = (g, i) => {
       const c = g.clone();
       c.children.forEach((im, k) => {
-        const m = new THREE.Matrix4();
-        g.instances[k].getMatrixAt(i, m);
+        const m = new THREE.Matrix4().fromArray(g.instances[k].placed, 16 * i);
         im.instanceMatrix = im.instanceMatrix.clone();
         im.count = 1;
         im.setMatrixAt(0, m);
@@ -252,6 +251,59 @@ test('instanced props: one instanced mesh per prototype mesh, placed and sunk', 
   assert.ok(Math.abs(got.lowBase - 3) < 1e-4, 'a sunk prop stays on its placement');
   assert.ok(close(got.back, got.size), 'k = 1 restores it');
   assert.ok(got.empty.length === got.meshes && got.empty.every((c) => c === 0));
+});
+
+test('instanced props draw the placements in view and in reach, the shadow casters first', async () => {
+  const got = await page.evaluate(async () => {
+    const lib = await kit.loadPropLib('nature', '/assets/props/nature.glb');
+    // a row of trees along x, the second model standing in for the first far away; the camera at the
+    // origin looks down +x and the shadow box stands over x = 40
+    const list = [-30, 10, 40, 80, 200].map((x) => ({ x, y: 0, z: 0 }));
+    const group = kit.instanceProp(lib.CommonTree_1, list, { far: lib.CommonTree_2 });
+    const frustum = (camera) => {
+      camera.updateMatrixWorld();
+      return new THREE.Frustum().setFromProjectionMatrix(
+        new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    };
+    const camera = new THREE.PerspectiveCamera(60, 1, 0.1, 1000);
+    camera.lookAt(1, 0, 0);
+    const view = frustum(camera);
+    const box = new THREE.OrthographicCamera(-20, 20, 20, -20, 1, 100);
+    box.position.set(40, 50, 0);
+    box.lookAt(40, 0, 0);
+    const shadow = frustum(box);
+    const xs = (im) => Array.from({ length: im.count }, (_, k) => im.instanceMatrix.array[16 * k + 12]);
+    const drawn = (reach, detail) => {
+      kit.showInstances(group, camera.position, view, shadow, reach, detail);
+      const [im] = group.instances, [far] = group.farInstances;
+      im.onBeforeShadow(null, im);
+      const shadowCount = im.count;
+      im.onAfterShadow(null, im);
+      return { near: xs(im), far: far.visible ? xs(far) : [], shadowCount };
+    };
+    const near = drawn(100, 1000);
+    kit.setInstance(group, 1, list[1], 0);
+    const sunk = drawn(100, 1000);
+    const sunkHeight = new THREE.Vector3().setFromMatrixScale(
+      new THREE.Matrix4().fromArray(group.instances[0].instanceMatrix.array, 16)).y;
+    const lighter = drawn(1000, 50);
+    const none = drawn(0, 0);
+    const unseen = kit.instanceProp(lib.CommonTree_1, [{ x: -50, y: 0, z: 0 }], { cast: false });
+    kit.showInstances(unseen, camera.position, view, shadow, 1000, 1000);
+    return { near, sunk, sunkHeight, lighter, none, unseen: unseen.instances[0].visible,
+      farShadow: group.farInstances.some((im) => im.castShadow) };
+  });
+  // the tree behind the camera is never drawn; the one at 40 m casts into the box and comes first
+  assert.deepEqual(got.near, { near: [40, 10, 80], far: [], shadowCount: 1 });
+  // a sunk placement is drawn sunk
+  assert.deepEqual(got.sunk.near, [40, 10, 80]);
+  assert.ok(got.sunkHeight < 0.1, `sunk to ${got.sunkHeight}`);
+  // beyond the detail distance the lighter model stands in, except for a shadow caster
+  assert.deepEqual(got.lighter, { near: [40, 10], far: [200, 80], shadowCount: 1 });
+  assert.equal(got.farShadow, false);
+  // beyond reach the casters are still drawn: their shadows fall in view
+  assert.deepEqual(got.none, { near: [40], far: [], shadowCount: 1 });
+  assert.equal(got.unseen, false);
 });
 
 test('the sky, the clouds and the environment light', async () => {
@@ -493,7 +545,7 @@ test('the game page: the stored level at boot, the update notice over the menu, 
       const lamps = game.worldView.root.getObjectByName('props:Spotlight_02');
       const head = lamps.instances.find((im) => im.material.name === 'Emissive');
       const m = new THREE.Matrix4();
-      head.getMatrixAt(Math.floor(head.count / 2), m);
+      m.fromArray(head.placed, 16 * Math.floor(head.placed.length / 32));
       return { at: new THREE.Vector3().setFromMatrixPosition(m).toArray(), glow: head.material.emissiveIntensity };
     });
     assert.ok(lamp && lamp.glow > 0.3, `lamp glow ${lamp?.glow}`);

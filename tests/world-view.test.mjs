@@ -48,7 +48,7 @@ test('a hidden occluder sinks its instance and grows back', async () => {
     const { g, i } = view.occluders[o];
     const height = () => {
       const m = new window.__VN.THREE.Matrix4();
-      g.instances[0].getMatrixAt(i, m);
+      m.fromArray(g.instances[0].placed, 16 * i);
       return new window.__VN.THREE.Vector3().setFromMatrixScale(m).y;
     };
     const full = height();

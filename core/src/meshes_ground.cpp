@@ -1,6 +1,7 @@
 // The ground pieces: the terrain with its painted vertex colours, the streams and the firewall.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "mesh_builder.h"
 #include "vz/fmath.h"
@@ -50,6 +51,54 @@ struct Palette {
       mud = linear(0x7fb3a0), concrete = linear(0xc9c3b4);
 };
 
+struct Node {
+  int i, j;
+};
+
+// Appends the triangle of grid nodes a, b, c, wound to face up.
+void upward(std::vector<uint32_t>& out, Node a, Node b, Node c) {
+  if ((b.j - a.j) * (c.i - a.i) - (b.i - a.i) * (c.j - a.j) < 0) std::swap(b, c);
+  for (Node n : {a, b, c}) out.push_back(uint32_t(n.j * N + n.i));
+}
+
+// The tile's every cell, two triangles each; (i0, j0) is its first node.
+void fullTile(std::vector<uint32_t>& out, int i0, int j0) {
+  for (int j = j0; j < j0 + TERRAIN_TILE; ++j)
+    for (int i = i0; i < i0 + TERRAIN_TILE; ++i) {
+      upward(out, {i, j}, {i, j + 1}, {i + 1, j});
+      upward(out, {i + 1, j}, {i, j + 1}, {i + 1, j + 1});
+    }
+}
+
+// The tile with every second node inside and every node on its edge, so that it meets a full tile
+// or another lighter one without cracks. Inside, cells of 2 x 2; between, on each side a band two
+// cells deep fanning each pair of edge cells to the inner nodes they face.
+void lighterTile(std::vector<uint32_t>& out, int i0, int j0) {
+  const int T = TERRAIN_TILE, i1 = i0 + T, j1 = j0 + T;
+  for (int j = j0 + 2; j < j1 - 2; j += 2)
+    for (int i = i0 + 2; i < i1 - 2; i += 2) {
+      upward(out, {i, j}, {i, j + 2}, {i + 2, j});
+      upward(out, {i + 2, j}, {i, j + 2}, {i + 2, j + 2});
+    }
+  // Each side as edge(k), k = 0 … T along the edge, and inner(k), the node two cells in from edge(k).
+  struct Side {
+    Node from, along, in;
+  };
+  for (const Side& s : {Side{{i0, j0}, {1, 0}, {0, 1}}, Side{{i1, j0}, {0, 1}, {-1, 0}},
+                        Side{{i1, j1}, {-1, 0}, {0, -1}}, Side{{i0, j1}, {0, -1}, {1, 0}}}) {
+    auto edge = [&](int k) { return Node{s.from.i + k * s.along.i, s.from.j + k * s.along.j}; };
+    auto inner = [&](int k) {
+      k = std::clamp(k, 2, T - 2);  // the corners fan to the inner corner node
+      return Node{edge(k).i + 2 * s.in.i, edge(k).j + 2 * s.in.j};
+    };
+    for (int k = 0; k < T; k += 2) {
+      upward(out, edge(k), edge(k + 1), inner(k));
+      upward(out, edge(k + 1), edge(k + 2), inner(k + 2));
+      if (k > 0 && k + 2 < T) upward(out, edge(k + 1), inner(k + 2), inner(k));
+    }
+  }
+}
+
 }  // namespace
 
 MeshData terrainMesh(const World& w) {
@@ -96,10 +145,13 @@ MeshData terrainMesh(const World& w) {
       m.detail.push_back(float(detail));
     }
   m.index.reserve((N - 1) * (N - 1) * 6);
-  for (uint32_t j = 0; j + 1 < N; ++j)
-    for (uint32_t i = 0; i + 1 < N; ++i) {
-      uint32_t a = j * N + i, b = a + 1, c = a + N, d = c + 1;
-      m.index.insert(m.index.end(), {a, c, b, b, c, d});
+  for (int j0 = 0; j0 + 1 < N; j0 += TERRAIN_TILE)
+    for (int i0 = 0; i0 + 1 < N; i0 += TERRAIN_TILE) {
+      const auto first = uint32_t(m.index.size()), lightFirst = uint32_t(m.lightIndex.size());
+      fullTile(m.index, i0, j0);
+      lighterTile(m.lightIndex, i0, j0);
+      m.tiles.insert(m.tiles.end(), {first, uint32_t(m.index.size()) - first, lightFirst,
+                                     uint32_t(m.lightIndex.size()) - lightFirst});
     }
   computeNormals(m);
   return m;

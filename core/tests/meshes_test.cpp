@@ -29,9 +29,11 @@ const MeshData& named(const std::string& name) {
 
 vz::Vec3 at(const MeshData& m, uint32_t i) { return vz::vertexAt(m, i); }
 
-// The up component of a triangle's normal (the y of its cross product).
-double upness(const MeshData& m, size_t t) {
-  vz::Vec3 a = at(m, m.index[t]), u = at(m, m.index[t + 1]) - a, v = at(m, m.index[t + 2]) - a;
+// The up component of a triangle's normal (the y of its cross product); the triangle starts at t in
+// `index`, by default the mesh's own.
+double upness(const MeshData& m, size_t t, const std::vector<uint32_t>* index = nullptr) {
+  const std::vector<uint32_t>& ix = index ? *index : m.index;
+  vz::Vec3 a = at(m, ix[t]), u = at(m, ix[t + 1]) - a, v = at(m, ix[t + 2]) - a;
   return u.z * v.x - u.x * v.z;
 }
 
@@ -65,6 +67,45 @@ TEST(WorldMeshes, TerrainCoversTheGridFacingUp) {
   EXPECT_EQ(t.triangleCount(), size_t(World::N - 1) * (World::N - 1) * 2);
   for (size_t k = 0; k < t.index.size(); k += 3) ASSERT_GT(upness(t, k), 0);
   for (size_t i = 1; i < t.normal.size(); i += 3) ASSERT_GT(t.normal[i], 0);
+}
+
+// Each tile's runs: its full grid, and a lighter cover of the same square that faces up and keeps
+// every node of the tile's edge, so that tiles of either kind meet without cracks.
+TEST(WorldMeshes, TerrainTilesCoverTheGridFullAndLight) {
+  const MeshData& t = named("terrain");
+  const int T = vz::TERRAIN_TILE, perSide = (World::N - 1) / T;
+  ASSERT_EQ(t.tiles.size(), size_t(4 * perSide * perSide));
+  uint32_t full = 0, light = 0;
+  for (size_t k = 0; k < t.tiles.size(); k += 4) {
+    SCOPED_TRACE(k / 4);
+    EXPECT_EQ(t.tiles[k], full);
+    EXPECT_EQ(t.tiles[k + 1], uint32_t(T * T * 6));
+    EXPECT_EQ(t.tiles[k + 2], light);
+    full += t.tiles[k + 1];
+    light += t.tiles[k + 3];
+    const int i0 = int(k / 4) % perSide * T, j0 = int(k / 4) / perSide * T;
+    double area = 0;
+    std::set<uint32_t> used;
+    for (uint32_t n = t.tiles[k + 2]; n < light; n += 3) {
+      ASSERT_GT(upness(t, n, &t.lightIndex), 0);
+      for (int c = 0; c < 3; ++c) used.insert(t.lightIndex[n + c]);
+      int i[3], j[3];
+      for (int c = 0; c < 3; ++c) {
+        i[c] = int(t.lightIndex[n + c] % World::N);
+        j[c] = int(t.lightIndex[n + c] / World::N);
+        ASSERT_TRUE(i[c] >= i0 && i[c] <= i0 + T && j[c] >= j0 && j[c] <= j0 + T);
+      }
+      area += std::abs((i[1] - i[0]) * (j[2] - j[0]) - (j[1] - j[0]) * (i[2] - i[0])) / 2.0;
+    }
+    EXPECT_EQ(area, double(T * T));
+    EXPECT_LT(t.tiles[k + 3], t.tiles[k + 1] / 3);
+    for (int e = 0; e <= T; ++e) {
+      const std::pair<int, int> onEdge[] = {{i0 + e, j0}, {i0 + e, j0 + T}, {i0, j0 + e}, {i0 + T, j0 + e}};
+      for (auto [i, j] : onEdge) ASSERT_TRUE(used.count(uint32_t(j * World::N + i))) << i << "," << j;
+    }
+  }
+  EXPECT_EQ(full, t.index.size());
+  EXPECT_EQ(light, t.lightIndex.size());
 }
 
 TEST(WorldMeshes, TrenchFloorIsConcreteAndBeachesAreSand) {

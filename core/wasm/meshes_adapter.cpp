@@ -26,6 +26,11 @@ std::string WorldMeshesHandle::meshes() const {
     if (!m.color.empty()) j["color"] = address(m.color.data());
     if (!m.detail.empty()) j["detail"] = address(m.detail.data());
     if (!m.roughness.empty()) j["roughness"] = address(m.roughness.data());
+    if (!m.tiles.empty()) {
+      j["lightIndex"] = address(m.lightIndex.data());
+      j["tiles"] = address(m.tiles.data());
+      j["tileCount"] = m.tiles.size() / 4;
+    }
     out.push_back(std::move(j));
   }
   return out.dump();

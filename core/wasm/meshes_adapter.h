@@ -13,8 +13,9 @@ class WorldMeshesHandle {
  public:
   explicit WorldMeshesHandle(const WorldHandle& w);
 
-  // [{name, material, cast, vertices, indices, position, normal, uv, color?, detail?, roughness?, index}] with
-  // byte addresses in wasm memory: float32 attributes, uint32 indices.
+  // [{name, material, cast, vertices, indices, position, normal, uv, color?, detail?, roughness?, index,
+  // lightIndex?, tiles?, tileCount?}] with byte addresses in wasm memory: float32 attributes, uint32
+  // indices and tiles (see MeshData).
   std::string meshes() const;
   // The prop groups, with the placements as float64 (x, y, z, ry, s) and the occluders as int32
   // (group, index within it; -1 when undrawn).

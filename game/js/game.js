@@ -10,11 +10,12 @@ import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
 import { WorldView, propCatalog } from './world.js';
+import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
 
 const PROP_LIBS = ['nature', 'city', 'casino', 'animals'];
-const BOOT_STEPS = PROP_LIBS.length + 2;  // the libraries, the regulators, the world
+const BOOT_STEPS = PROP_LIBS.length + 3;  // the libraries, the regulators, the world, the shaders
 
 export class Game {
   constructor(look, query) {
@@ -50,7 +51,11 @@ export class Game {
     this.worldView = new WorldView(this.look.scene, module, this.world);
     this.look.firewall = this.worldView.firewallMat;
     this.look.waterNormal = this.worldView.waterNormal;
-    ui.progress(BOOT_STEPS, BOOT_STEPS, 'Built Vizuzed Adiduz');
+    // Whichever camera draws the scene, the valley is prepared for it.
+    this.look.scene.onBeforeRender = (renderer, scene, camera) => {
+      this.worldView.prepare(camera, this.look.shadowView(), GFX[this.look.level]);
+    };
+    ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
@@ -62,8 +67,22 @@ export class Game {
       crates: null, crateCount: 0, crateStride: this.tables.CRATES.FLOATS, villains: [], gold: null, goldAt: [0, 0],
     };
     mark('build');
-    ui.hideLoading();
+    // The first menu frame should cost what any other does: the shader programs are built while the
+    // loading card is up (in parallel where the driver can), and the menu's view is drawn once behind
+    // the card. Scripted pages skip it: their tests draw only the frames they look at.
+    const warm = !this.query.test;
+    if (warm) {
+      await this.look.compile();
+      ui.progress(BOOT_STEPS, BOOT_STEPS, 'Compiled the shaders');
+    }
+    mark('shaders');
     this.core.booted();
+    if (warm) {
+      this.render(0, false);
+      this.look.warm();
+    }
+    mark('warm');
+    ui.hideLoading();
     this.apply();
   }
 

@@ -174,37 +174,134 @@ const _pos = new THREE.Vector3();
 const _rot = new THREE.Quaternion();
 const _scale = new THREE.Vector3();
 const _m = new THREE.Matrix4();
+const _sphere = new THREE.Sphere();
 const UP = new THREE.Vector3(0, 1, 0);
 
-// T(x, y, z) · Ry(ry) · S(sx, sy, sz) · local, into instance i.
+// T(x, y, z) · Ry(ry) · S(sx, sy, sz) · local, into placement i's slot of the whole list.
 function placeInstance(im, i, p, sx, sy) {
   _pos.set(p.x, p.y, p.z);
   _rot.setFromAxisAngle(UP, p.ry ?? 0);
   _scale.set(sx, sy, sx);
-  im.setMatrixAt(i, _m.compose(_pos, _rot, _scale).multiply(im.local));
+  _m.compose(_pos, _rot, _scale).multiply(im.local).toArray(im.placed, 16 * i);
 }
 
-export function instanceProp(proto, placements, { cast = true, recv = true } = {}) {
+// The shadow pass draws only the first `casters` of the instances drawn (see showInstances).
+function castersOnly(renderer, im) { im.count = im.casters; }
+function allDrawn(renderer, im) { im.count = im.drawn; }
+
+// Instanced meshes of `proto`'s meshes over every placement. Each mesh keeps the whole list's
+// matrices in `placed` (placement i at 16 i); what it draws is the part showInstances chose.
+function instancedMeshes(proto, placements, cast, recv) {
   proto.updateWorldMatrix(true, true);
   const inverseRoot = proto.matrixWorld.clone().invert();
-  const group = new THREE.Group();
-  group.instances = [];
+  const out = [];
   proto.traverse((source) => {
     if (!source.isMesh) return;
     const im = new THREE.InstancedMesh(source.geometry, source.material, placements.length);
     im.local = inverseRoot.clone().multiply(source.matrixWorld);
+    im.placed = im.instanceMatrix.array.slice();
     im.castShadow = cast;
     im.receiveShadow = recv;
     placements.forEach((p, i) => {
       const s = p.s ?? 1;
       placeInstance(im, i, p, s, s * (p.sy ?? 1));
     });
+    im.instanceMatrix.array.set(im.placed);
     im.instanceMatrix.needsUpdate = true;
     im.computeBoundingSphere();
-    group.instances.push(im);
-    group.add(im);
+    im.drawn = im.casters = placements.length;
+    im.onBeforeShadow = castersOnly;
+    im.onAfterShadow = allDrawn;
+    out.push(im);
   });
+  return out;
+}
+
+// One prop kind: its meshes instanced over every placement, and with `far` (a lighter model of the
+// same prop) a second set that stands in for it beyond the level's detail distance. The far set
+// casts no shadow and starts hidden.
+export function instanceProp(proto, placements, { cast = true, recv = true, far = null } = {}) {
+  const group = new THREE.Group();
+  group.instances = instancedMeshes(proto, placements, cast, recv);
+  group.farInstances = far ? instancedMeshes(far, placements, false, recv) : [];
+  for (const im of group.farInstances) {
+    im.count = im.drawn = im.casters = 0;
+    im.visible = false;
+  }
+  group.bounds = placementSpheres(proto, placements);
+  group.chosen = new Int32Array(placements.length);
+  group.casting = new Uint8Array(placements.length);
+  group.changed = true;
+  group.add(...group.instances, ...group.farInstances);
   return group;
+}
+
+// A sphere round each placement at full size (x, y, z, radius), for choosing what to draw.
+function placementSpheres(proto, placements) {
+  const local = new THREE.Box3().setFromObject(proto).getBoundingSphere(new THREE.Sphere());
+  const off = Math.hypot(local.center.x, local.center.z);
+  const out = new Float32Array(4 * placements.length);
+  placements.forEach((p, i) => {
+    const s = p.s ?? 1, sy = s * (p.sy ?? 1);
+    out.set([p.x, p.y + sy * local.center.y, p.z, Math.max(s, sy) * (local.radius + off)], 4 * i);
+  });
+  return out;
+}
+
+// Draws the placements whose spheres are in `view` (a frustum) and within `reach` of `eye`, putting
+// first those that cast into `shadowView`, which alone go into the shadow pass. Beyond `detail`
+// metres the far model, where the kind has one, stands in for those that cast no shadow in view.
+// Instances move into the drawn buffers only when the choice or a placement changed.
+export function showInstances(group, eye, view, shadowView, reach, detail) {
+  const { bounds, chosen, casting, instances, farInstances } = group;
+  const count = casting.length;
+  const sphereOf = (i) => _sphere.set(_pos.fromArray(bounds, 4 * i), bounds[4 * i + 3]);
+  // near ones fill `chosen` from the front, far ones from the back
+  let near = 0, far = count, changed = group.changed;
+  const put = (slot, i) => {
+    changed ||= chosen[slot] !== i;
+    chosen[slot] = i;
+  };
+  const casts = instances[0]?.castShadow;
+  for (let i = 0; i < count; i++) {
+    casting[i] = casts && shadowView.intersectsSphere(sphereOf(i)) ? 1 : 0;
+    if (casting[i]) put(near++, i);
+  }
+  const casters = near;
+  const lighter = farInstances.length > 0;
+  for (let i = 0; i < count; i++) {
+    if (casting[i]) continue;
+    const distance = sphereOf(i).center.distanceTo(eye) - _sphere.radius;
+    if (distance > reach || !view.intersectsSphere(_sphere)) continue;
+    if (lighter && distance > detail) put(--far, i);
+    else put(near++, i);
+  }
+  show(instances, chosen, 0, near, casters, changed);
+  show(farInstances, chosen, far, count, 0, changed);
+  group.changed = false;
+}
+
+// Draws the placements chosen[from … to) with the meshes given, the first `casters` of them in the
+// shadow pass too; copies their matrices only when `changed` or the counts moved.
+function show(meshes, chosen, from, to, casters, changed) {
+  const n = to - from;
+  for (const im of meshes) {
+    changed ||= im.drawn !== n || im.casters !== casters;
+    im.drawn = im.count = n;
+    im.casters = casters;
+    im.visible = n > 0;
+  }
+  if (!changed) return;
+  for (const im of meshes) {
+    const { array } = im.instanceMatrix;
+    for (let k = 0; k < n; k++) {
+      const at = 16 * chosen[from + k];
+      for (let e = 0; e < 16; e++) array[16 * k + e] = im.placed[at + e];
+    }
+    im.instanceMatrix.clearUpdateRanges();
+    im.instanceMatrix.addUpdateRange(0, 16 * n);
+    im.instanceMatrix.needsUpdate = true;
+  }
 }
 
 // Sinks placement i by k in [0, 1]: narrower to a quarter and flatter to 2% as k falls to 0.
@@ -212,8 +309,6 @@ export function setInstance(group, i, p, k) {
   const s = p.s ?? 1;
   const wide = s * (0.25 + 0.75 * k);
   const tall = s * (p.sy ?? 1) * Math.max(0.02, k);
-  for (const im of group.instances) {
-    placeInstance(im, i, p, wide, tall);
-    im.instanceMatrix.needsUpdate = true;
-  }
+  for (const im of [...group.instances, ...group.farInstances]) placeInstance(im, i, p, wide, tall);
+  group.changed = true;
 }

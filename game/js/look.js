@@ -7,10 +7,13 @@ import { RenderPass } from 'three/addons/postprocessing/RenderPass.js';
 import { UnrealBloomPass } from 'three/addons/postprocessing/UnrealBloomPass.js';
 import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
 
+// Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`; trees
+// beyond `detail` metres wear their lighter model, terrain tiles beyond `groundDetail` their lighter
+// cover.
 export const GFX = {
-  high: { dpr: 1.5, shadow: 4096, bloom: true },
-  medium: { dpr: 1, shadow: 2048, bloom: false },
-  low: { dpr: 0.75, shadow: 1024, bloom: false },
+  high: { dpr: 1.5, shadow: 4096, bloom: true, reach: 720, coverReach: 160, detail: 90, groundDetail: 720 },
+  medium: { dpr: 1, shadow: 2048, bloom: false, reach: 450, coverReach: 110, detail: 60, groundDetail: 60 },
+  low: { dpr: 0.75, shadow: 1024, bloom: false, reach: 300, coverReach: 70, detail: 35, groundDetail: 30 },
 };
 
 export const FOG = { color: '#eaf0ff', near: 170, far: 720 };
@@ -130,6 +133,7 @@ export class Look {
     const half = SHADOW_BOX / 2;
     Object.assign(this.sun.shadow.camera, { left: -half, right: half, top: half, bottom: -half, near: 1, far: 260 });
     Object.assign(this.sun.shadow, { bias: -0.0004, normalBias: 0.04, intensity: 0.5 });
+    this.sun.shadow.camera.updateProjectionMatrix();
     this.hemi = new THREE.HemisphereLight('#d6e8ff', '#e9d6b8', 0.95);
     this.clouds = makeClouds();
     this.scene.add(this.sky, this.sun, this.sun.target, this.hemi, this.clouds);
@@ -195,10 +199,31 @@ export class Look {
     floor.material.dispose();
   }
 
+  // Builds the program of every material in the scene while the loading card is up, in parallel
+  // where the driver can.
+  compile() {
+    return this.renderer.compileAsync(this.scene, this.camera);
+  }
+
+  // Draws the frame into one pixel: what only a drawing builds (the shadow and bloom programs, the
+  // textures and buffers on the GPU) is built, without the cost of the picture.
+  warm() {
+    this.renderer.setScissorTest(true);
+    this.renderer.setScissor(0, 0, 1, 1);
+    this.draw();
+    this.renderer.setScissorTest(false);
+  }
+
   // Shadow texel in metres at the level in force; the box centre snaps to it so edges do not crawl.
   shadowTarget(focus, out) {
     const snap = SHADOW_BOX / GFX[this.level].shadow;
     return out.set(Math.round(focus.x / snap) * snap, focus.y, Math.round(focus.z / snap) * snap);
+  }
+
+  // What the sun's shadow camera takes in this frame (the scene's matrices up to date).
+  shadowView() {
+    this.sun.shadow.updateMatrices(this.sun);
+    return this.sun.shadow.getFrustum();
   }
 
   // Per frame: the camera pose from the core (position xyz, target xyz, fov), the focus point (the

@@ -2,7 +2,7 @@
 // trench walls, bridges, tunnel); this view copies them out of wasm memory once, dresses them in
 // materials and painted textures, adds the plaza, the lake and the puff trees, and draws every prop
 // kind the core placed as one instanced group, with the tall ones linked to their occluders.
-import { THREE, mat, mesh, props, instanceProp, setInstance, propSize, mergeGeometries } from './kit.js';
+import { THREE, mat, mesh, props, instanceProp, showInstances, setInstance, propSize, mergeGeometries } from './kit.js';
 import * as tex from './textures.js';
 
 const FIREWALL_FRAGMENT = `
@@ -164,9 +164,13 @@ function puffTree(detail, seed, [dark, light]) {
   return mergeGeometries([oneColour(trunk, '#8a5a3a'), canopy]);
 }
 
+// The puff libraries by sphere detail; each kind's next lighter library stands in for it far away.
+const PUFF_DETAIL = { puff: 2, puffFar: 1, puffFaint: 0 };
+const LIGHTER = { puff: 'puffFar', puffFar: 'puffFaint' };
+
 export function makePuffTrees() {
   const material = mat({ vertexColors: true, rough: 0.85 });
-  for (const [library, detail] of [['puff', 2], ['puffFar', 1]]) {
+  for (const [library, detail] of Object.entries(PUFF_DETAIL)) {
     props[library] = {};
     PUFF_COLOURS.forEach((pair, vi) => {
       const tree = new THREE.Group();
@@ -181,7 +185,7 @@ export function makePuffTrees() {
 export function propCatalog() {
   const out = {};
   for (const [library, lib] of Object.entries(props)) {
-    if (library === 'puff' || library === 'puffFar') continue;
+    if (library in PUFF_DETAIL) continue;
     out[library] = {};
     for (const [name, root] of Object.entries(lib)) out[library][name] = propSize(root).toArray();
   }
@@ -216,6 +220,38 @@ function lake(layout, material) {
 
 const GROUPS = ['roads', 'water', 'structures'];
 
+// The terrain by the core's tiles: for each, a mesh of its full grid and one of its lighter cover,
+// over the same vertex arrays, each drawing its own run of the two index lists.
+function tiled(heap, m, geometry, material, options) {
+  const indices = (address, count) => new THREE.BufferAttribute(new Uint32Array(heap, address, count).slice(), 1);
+  const tiles = new Uint32Array(heap, m.tiles, 4 * m.tileCount);
+  const light = indices(m.lightIndex, tiles[4 * m.tileCount - 2] + tiles[4 * m.tileCount - 1]);
+  const group = new THREE.Group();
+  group.tiles = [];
+  const point = new THREE.Vector3();
+  const part = (index, first, count, box) => {
+    const g = new THREE.BufferGeometry();
+    for (const [name, attribute] of Object.entries(geometry.attributes)) g.setAttribute(name, attribute);
+    g.setIndex(index);
+    g.setDrawRange(first, count);
+    g.boundingBox = box;
+    g.boundingSphere = box.getBoundingSphere(new THREE.Sphere());
+    const piece = mesh(g, material, options);
+    group.add(piece);
+    return piece;
+  };
+  for (let t = 0; t < m.tileCount; t++) {
+    const [first, count, lightFirst, lightCount] = tiles.subarray(4 * t, 4 * t + 4);
+    const box = new THREE.Box3();
+    for (let k = first; k < first + count; k++) box.expandByPoint(point.fromBufferAttribute(geometry.attributes.position, geometry.index.getX(k)));
+    const full = part(geometry.index, first, count, box);
+    const lighter = part(light, lightFirst, lightCount, box);
+    lighter.visible = false;
+    group.tiles.push({ box, full, lighter });
+  }
+  return group;
+}
+
 const SHADOW_MIN_HEIGHT = 1.2;  // metres
 
 // Ground cover is drawn by the hundred across the valley; its shadows cost a whole extra pass of
@@ -225,6 +261,9 @@ const SHADOW_MIN_HEIGHT = 1.2;  // metres
 function castsShadow(library, proto) {
   return library !== 'puffFar' && propSize(proto).y > SHADOW_MIN_HEIGHT;
 }
+
+const _view = new THREE.Frustum();
+const _viewMatrix = new THREE.Matrix4();
 
 export class WorldView {
   // module: the wasm core; world: its World, generated and built.
@@ -266,8 +305,12 @@ export class WorldView {
       return groups[key];
     };
     for (const m of list) {
-      const object = mesh(geometryFrom(heap, m), this.materials[m.material], { cast: m.cast, recv: true });
+      const geometry = geometryFrom(heap, m);
+      const material = this.materials[m.material];
+      const options = { cast: m.cast, recv: true };
+      const object = m.tiles ? tiled(heap, m, geometry, material, options) : mesh(geometry, material, options);
       object.name = m.name;
+      if (m.tiles) this.terrain = object;
       if (m.material === 'firewall') object.renderOrder = 5;
       const key = m.name.split(':')[0];
       (GROUPS.includes(key) ? groupFor(key) : this.root).add(object);
@@ -286,15 +329,32 @@ export class WorldView {
       for (let i = g.first; i < g.first + g.count; i++) {
         list.push({ x: all[5 * i], y: all[5 * i + 1], z: all[5 * i + 2], ry: all[5 * i + 3], s: all[5 * i + 4] });
       }
-      const group = instanceProp(proto, list, { cast: castsShadow(g.library, proto) });
+      const far = props[LIGHTER[g.library]]?.[g.name];
+      const group = instanceProp(proto, list, { cast: castsShadow(g.library, proto), far });
       group.name = `props:${g.name}`;
+      group.cover = propSize(proto).y <= SHADOW_MIN_HEIGHT;
       this.root.add(group);
       return { group, list };
     });
+    this.propGroups = drawn.filter((d) => d).map((d) => d.group);
     this.occluders = Array.from({ length: occluderCount }, (_, o) => {
       const d = drawn[links[2 * o]];
       return d ? { g: d.group, i: links[2 * o + 1], t: d.list[links[2 * o + 1]] } : null;
     });
+  }
+
+  // Before each drawing of the scene, what `camera` gets at the level `gfx`: the props it sees within
+  // reach (ground cover within its shorter one), those that cast into `shadowView` first, lighter
+  // trees beyond the detail distance, and the lighter ground beyond the ground's.
+  prepare(camera, shadowView, { reach, coverReach, detail, groundDetail }) {
+    _view.setFromProjectionMatrix(_viewMatrix.multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    for (const group of this.propGroups) {
+      showInstances(group, camera.position, _view, shadowView, group.cover ? coverReach : reach, detail);
+    }
+    for (const { box, full, lighter } of this.terrain.tiles) {
+      full.visible = box.distanceToPoint(camera.position) < groundDetail;
+      lighter.visible = !full.visible;
+    }
   }
 
   // Occluder o sinks to scale factor k (1 = full size); the core decides k.

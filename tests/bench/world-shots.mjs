@@ -1,5 +1,5 @@
 // Every view of the valley at every graphics level, saved as build/shots/world-<view>-<level>.png,
-// with the draw calls of each frame and the menu camera's draw calls and triangles per level.
+// with the draw calls and triangles of each frame (shadow pass included).
 // Run: node tests/bench/world-shots.mjs (after the build; takes minutes on a software renderer)
 import { mkdirSync } from 'node:fs';
 import { serve, launch, open, SHOTS } from '../lib/browser.mjs';
@@ -14,9 +14,11 @@ try {
   await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
   const views = { ...VIEWS, forest: await findForest(page) };
   for (const level of LEVELS) {
-    const calls = [];
-    for (const [name, view] of Object.entries(views)) calls.push(`${name} ${(await shot(page, name, level, view)).calls}`);
-    console.log(`draw calls at ${level}: ${calls.join(', ')}`);
+    console.log(`${level}:`);
+    for (const [name, view] of Object.entries(views)) {
+      const { calls, triangles } = await shot(page, name, level, view);
+      console.log(`  ${name.padEnd(9)} ${String(calls).padStart(4)} draw calls ${String(triangles).padStart(9)} triangles`);
+    }
   }
   if (page.errors.length) console.log(`page errors: ${page.errors.join('; ')}`);
 } finally {

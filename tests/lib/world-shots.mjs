@@ -7,11 +7,11 @@ import { SHOTS } from './browser.mjs';
 export const LEVELS = ['high', 'medium', 'low'];
 
 // Draws one frame at the level given and saves it as build/shots/world-<name>-<level>.png; returns
-// the PNG bytes and the frame's draw calls (shadow pass and bloom included). With a view, the camera
+// the PNG bytes and the frame's draw calls and triangles (shadow pass and bloom included). With a view, the camera
 // stands at `eye` looking at `at` (x and z in metres; y in metres above the ground, or absolute with
 // `abs`); without one, the frame is the menu's own orbit.
 export async function shot(page, name, level, view) {
-  const { png, calls } = await page.evaluate(({ level, view }) => {
+  const { png, calls, triangles } = await page.evaluate(({ level, view }) => {
     const { game } = window;
     const { THREE } = window.__VN;
     const { info } = game.look.renderer;
@@ -21,7 +21,8 @@ export async function shot(page, name, level, view) {
       info.reset();
       draw();
       info.autoReset = true;
-      return { png: game.look.renderer.domElement.toDataURL('image/png'), calls: info.render.calls };
+      const { calls, triangles } = info.render;
+      return { png: game.look.renderer.domElement.toDataURL('image/png'), calls, triangles };
     };
     if (!view) return counted(() => game.render(0));
     const terrain = game.worldView.root.getObjectByName('terrain');
@@ -38,7 +39,7 @@ export async function shot(page, name, level, view) {
   }, { level, view });
   const bytes = Buffer.from(png.split(',')[1], 'base64');
   writeFileSync(path.join(SHOTS, `world-${name}-${level}.png`), bytes);
-  return { bytes, calls };
+  return { bytes, calls, triangles };
 }
 
 
@@ -61,8 +62,8 @@ export async function findForest(page) {
     const m = new THREE.Matrix4(), p = new THREE.Vector3();
     for (const g of window.game.worldView.root.children.filter((c) => /^props:(puff\d|CommonTree)/.test(c.name))) {
       const im = g.instances[0];
-      for (let i = 0; i < im.count; i += 3) {
-        im.getMatrixAt(i, m);
+      for (let i = 0; i < im.placed.length / 16; i += 3) {
+        m.fromArray(im.placed, 16 * i);
         p.setFromMatrixPosition(m);
         if (Math.max(Math.abs(p.x), Math.abs(p.z)) < 270) trees.push(p.clone());
       }

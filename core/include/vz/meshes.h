@@ -30,10 +30,19 @@ struct MeshData {
   bool castShadow = false;
   std::vector<float> position, normal, uv, color, detail, roughness;
   std::vector<uint32_t> index;
+  // The terrain only: drawn by square tiles, each from its run of `index` near the eye and from its
+  // run of `lightIndex`, a lighter cover of the same ground, further away. Four numbers a tile:
+  // first and count in `index`, first and count in `lightIndex`.
+  std::vector<uint32_t> lightIndex, tiles;
 
   size_t vertexCount() const { return position.size() / 3; }
   size_t triangleCount() const { return index.size() / 3; }
 };
+
+// Cells along a side of a terrain tile: the grid's cells are a whole number of tiles, and even, so
+// the lighter cover can take every second node.
+inline constexpr int TERRAIN_TILE = 124;
+static_assert((World::N - 1) % TERRAIN_TILE == 0 && TERRAIN_TILE % 2 == 0);
 
 // Every piece of the valley, in drawing order; pieces left empty (no markings, say) are omitted.
 std::vector<MeshData> worldMeshes(const World& w);
