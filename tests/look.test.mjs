@@ -79,7 +79,7 @@ test('kit materials and shapes', async () => {
       rings: [s16.geometry.parameters.heightSegments, s32.geometry.parameters.heightSegments, s32.geometry.parameters.widthSegments],
       shadows: [s16.castShadow, s16.receiveShadow, plain.castShadow, plain.receiveShadow],
       sphere: [s32.geometry.parameters.radius, ...s32.scale.toArray()], boxSize: size(rbox(2, 3, 4, 0.3, m)),
-      disc: { n: pts.length, first: pts[0], last: pts.at(-1), band: [pts[7], pts[8]], size: disc.boundingBox.getSize(new THREE.Vector3()).toArray() },
+      disc: { n: pts.length, first: pts[0], last: pts.at(-1), band: [pts[4], pts[5]], size: disc.boundingBox.getSize(new THREE.Vector3()).toArray() },
     };
   });
   assert.deepEqual(got.rough, [0.5, 0.75, 0.32, 0.5, 0, 0.75]);
@@ -90,7 +90,7 @@ test('kit materials and shapes', async () => {
   assert.deepEqual(got.boxSize.map((v) => +v.toFixed(6)), [2, 3, 4]);
   // rounded disc R 2, T 0.4, e 0.18: cy 0.02; the straight rim band runs from -cy to cy at radius R
   const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 1e-6); // float32 positions
-  assert.equal(got.disc.n, 16);
+  assert.equal(got.disc.n, 10);
   assert.ok(near(got.disc.first, [0, -0.2]) && near(got.disc.last, [0, 0.2]));
   assert.ok(near(got.disc.band[0], [2, -0.02]) && near(got.disc.band[1], [2, 0.02]), JSON.stringify(got.disc.band));
   assert.ok(near(got.disc.size, [4, 0.4, 4]), String(got.disc.size));

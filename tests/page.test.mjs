@@ -72,6 +72,17 @@ test('boots to the menu with defaults and draws the scene', async () => {
   await page.close();
 });
 
+test("a player's boot builds the shaders and draws the menu once before the loading card goes", async () => {
+  const page = await boot('', { gfx: '"low"' });
+  assert.equal(await hidden(page, 'loading'), true);
+  assert.equal(await text(page, 'load-what'), 'Compiled the shaders');
+  assert.equal(await page.$eval('#load-bar', (el) => el.style.width), '100%');
+  const t = await page.evaluate(() => window.game.bootTimes);
+  assert.ok(t.build <= t.shaders && t.shaders <= t.warm, JSON.stringify(t));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('PLAY starts a run; P pauses and resumes; MENU abandons it uncounted', async () => {
   const page = await boot('?test');
   await page.click('#play');

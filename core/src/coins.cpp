@@ -236,6 +236,7 @@ void CoinField::render(double camX, double camZ) {
     if (dist > DRAW_RANGE || counts[c.type] >= CAP) continue;
     double blink = c.drop != 0 && c.drop < 2 ? blinkOff : 1;
     double big = (c.type == GOLD_I ? 2 : 1) * clamp(dist / 26, 1, 2.6) * (1 - smoothstep(75, 115, dist));
+    if (big == 0) continue;  // shrunk away with distance: nothing to draw
     double turn = c.spin + 2.4 * t, s = blink * big;
     double cs = fm::cos(turn) * s, sn = fm::sin(turn) * s;
     double y = c.y + HOVER * big + 0.12 * fm::sin(2.2 * t + c.spin);

@@ -89,6 +89,10 @@ export class CoinsView {
     }
   }
 
+  castShadows(on) {
+    for (const im of this.meshes) im.castShadow = on;
+  }
+
   // Each mesh's instance data becomes its type's stretch of the core's view (no copy); again only
   // when wasm memory has grown and the views were made anew.
   adopt(matrices) {

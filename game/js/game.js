@@ -51,9 +51,11 @@ export class Game {
     this.worldView = new WorldView(this.look.scene, module, this.world);
     this.look.firewall = this.worldView.firewallMat;
     this.look.waterNormal = this.worldView.waterNormal;
-    // Whichever camera draws the scene, the valley is prepared for it.
+    // Whichever camera draws the scene, the valley and the coins are prepared for it.
     this.look.scene.onBeforeRender = (renderer, scene, camera) => {
-      this.worldView.prepare(camera, this.look.shadowView(), GFX[this.look.level]);
+      const gfx = GFX[this.look.level];
+      this.worldView.prepare(camera, this.look.shadowView(), gfx);
+      this.coins?.castShadows(gfx.coinShadows);
     };
     ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);

@@ -50,8 +50,8 @@ export function lathe(profile, seg = 48) {
 // A disc of radius R and thickness T about y = 0 whose rim is rounded at radius e.
 export function roundedDisc(R, T, e = 0.45 * T, seg = 48) {
   const cy = T / 2 - e;
-  const arc = (from, yc) => Array.from({ length: 7 }, (_, i) => {
-    const a = from + (i / 6) * (Math.PI / 2);
+  const arc = (from, yc) => Array.from({ length: 4 }, (_, i) => {
+    const a = from + (i / 3) * (Math.PI / 2);
     return [R - e + e * Math.cos(a), yc + e * Math.sin(a)];
   });
   return lathe([[0, -T / 2], ...arc(-Math.PI / 2, -cy), ...arc(0, cy), [0, T / 2]], seg);

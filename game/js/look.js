@@ -9,11 +9,11 @@ import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
 
 // Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`; trees
 // beyond `detail` metres wear their lighter model, terrain tiles beyond `groundDetail` their lighter
-// cover.
+// cover; the coins cast shadows where `coinShadows`.
 export const GFX = {
-  high: { dpr: 1.5, shadow: 4096, bloom: true, reach: 720, coverReach: 160, detail: 90, groundDetail: 720 },
-  medium: { dpr: 1, shadow: 2048, bloom: false, reach: 450, coverReach: 110, detail: 60, groundDetail: 60 },
-  low: { dpr: 0.75, shadow: 1024, bloom: false, reach: 300, coverReach: 70, detail: 35, groundDetail: 30 },
+  high: { dpr: 1.5, shadow: 4096, bloom: true, reach: 720, coverReach: 160, detail: 90, groundDetail: 720, coinShadows: true },
+  medium: { dpr: 1, shadow: 2048, bloom: false, reach: 400, coverReach: 110, detail: 60, groundDetail: 60, coinShadows: false },
+  low: { dpr: 0.75, shadow: 1024, bloom: false, reach: 240, coverReach: 70, detail: 35, groundDetail: 30, coinShadows: false },
 };
 
 export const FOG = { color: '#eaf0ff', near: 170, far: 720 };
@@ -98,7 +98,7 @@ function makeClouds() {
     }
   }
   const material = mat({ color: '#ffffff', rough: 1, emissive: '#dfe8ff', emissiveIntensity: 0.35, fog: false });
-  const clouds = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 20, 14), material, puffs.length);
+  const clouds = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 14, 10), material, puffs.length);
   puffs.forEach((m, i) => clouds.setMatrixAt(i, m));
   clouds.computeBoundingSphere();
   clouds.name = 'clouds';
