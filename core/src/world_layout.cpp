@@ -104,12 +104,12 @@ class Generator {
     makeNetwork();
     for (const Lane& l : w_.lanes)
       if (l.kind != LaneKind::Express)
-        stamp(l.pts, l.h, l.w / 2 + 1.5, l.kind == LaneKind::Road ? 9 : 6, StampKind::Lane);
+        stamp<StampKind::Lane>(l.pts, l.h, l.w / 2 + 1.5, l.kind == LaneKind::Road ? 9 : 6);
     junctionPads();
     apply();
     meadowRelief();
     lakeBowl();
-    for (const auto& s : w_.streams) stamp(s, std::vector<double>(s.size(), -1.7), 4.2, 7, StampKind::Water);
+    for (const auto& s : w_.streams) stamp<StampKind::Water>(s, std::vector<double>(s.size(), -1.7), 4.2, 7);
     trench();
     flattenPlaza();
   }
@@ -117,7 +117,7 @@ class Generator {
   void forestMask() {
     for (int j = 0; j < N; ++j)
       for (int i = 0; i < N; ++i)
-        w_.forest[j * N + i] = static_cast<float>(w_.noise.fbm(nodeX(i) / 70 + 31, nodeX(j) / 70 - 17, 3));
+        w_.forest[j * N + i] = static_cast<float>(w_.woodland(nodeX(i), nodeX(j)));
   }
 
  private:
@@ -180,36 +180,40 @@ class Generator {
     }
   }
 
-  // Writes one lane, stream or trench into the grids, point by point.
-  void stamp(const std::vector<Vec2>& pts, const std::vector<double>& hs, double half, double falloff, StampKind kind) {
-    const double rad = half + falloff;
+  // Writes one lane, stream or trench into the grids, point by point. Squared distances rule out,
+  // before any root, the nodes out of a point's reach and the lane nodes it cannot change (already
+  // full weight, already as near); the margins keep each skip certain despite rounding.
+  template <StampKind kind>
+  void stamp(const std::vector<Vec2>& pts, const std::vector<double>& hs, double half, double falloff) {
+    const double rad = half + falloff, beyond = rad * rad * (1 + 1e-9);
     for (size_t k = 0; k < pts.size(); ++k) {
       const Vec2 p = pts[k];
       forNodes(p.x - rad, p.x + rad, p.z - rad, p.z + rad, [&](int n, double x, double z) {
-        double dx = x - p.x, dz = z - p.z, d = std::sqrt(dx * dx + dz * dz);
+        double dx = x - p.x, dz = z - p.z, d2 = dx * dx + dz * dz;
+        if (d2 > beyond) return;
+        if (kind == StampKind::Lane && laneW_[n] == 1) {
+          double nearest = w_.laneD[n];
+          if (d2 >= nearest * nearest * (1 + 1e-6)) return;
+        }
+        double d = std::sqrt(d2);
         if (d > rad) return;
         if (kind != StampKind::Water) w_.laneD[n] = std::min(w_.laneD[n], static_cast<float>(d));
         double w = d <= half ? 1 : 1 - sstep(half, rad, d);
         double lw = laneW_[n];
-        switch (kind) {
-          case StampKind::Lane:
-            if (w > lw) {
-              laneW_[n] = static_cast<float>(w);
-              laneH_[n] = static_cast<float>(hs[k]);
-            }
-            break;
-          case StampKind::Express:
-            if (w > lw - 0.001) {
-              laneW_[n] = static_cast<float>(std::max(lw, w));
-              laneH_[n] = static_cast<float>(hs[k]);
-            }
-            break;
-          case StampKind::Water: {
-            double h = w_.H[n];
-            w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
-            if (d <= half) w_.water[n] = 1;
-            break;
+        if constexpr (kind == StampKind::Lane) {
+          if (w > lw) {
+            laneW_[n] = static_cast<float>(w);
+            laneH_[n] = static_cast<float>(hs[k]);
           }
+        } else if constexpr (kind == StampKind::Express) {
+          if (w > lw - 0.001) {
+            laneW_[n] = static_cast<float>(std::max(lw, w));
+            laneH_[n] = static_cast<float>(hs[k]);
+          }
+        } else {
+          double h = w_.H[n];
+          w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
+          if (d <= half) w_.water[n] = 1;
         }
       });
     }
@@ -218,11 +222,10 @@ class Generator {
   void junctionPads() {
     for (const Junction& J : w_.roadNet.junctions) {
       const Vec2 centre{J.x, J.z};
-      double box[4] = {1e18, 1e18, -1e18, -1e18}, reach = 0;
+      double box[4] = {1e18, 1e18, -1e18, -1e18}, reach = polyReach(centre, J.poly);
       for (Vec2 p : J.poly) {
         box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
         box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.z);
-        reach = std::max(reach, length(p - centre));
       }
       forNodes(box[0] - 9, box[2] + 9, box[1] - 9, box[3] + 9, [&](int n, double x, double z) {
         Vec2 p{x, z};
@@ -250,9 +253,7 @@ class Generator {
         const int n = j * N + i;
         double k = 1 - static_cast<double>(laneW_[n]);
         if (k <= 0.01) continue;
-        double x = nodeX(i), z = nodeX(j);
-        w_.H[n] = static_cast<float>(
-            w_.H[n] + k * (0.32 * w_.noise.fbm(x / 7 + 3, z / 7 - 5, 2) + 0.18 * w_.noise.get(x / 2.6, z / 2.6)));
+        w_.H[n] = static_cast<float>(w_.H[n] + k * w_.relief(nodeX(i), nodeX(j)));
       }
   }
 
@@ -280,7 +281,7 @@ class Generator {
     }
     std::fill(laneW_.begin(), laneW_.end(), 0.f);
     std::fill(laneH_.begin(), laneH_.end(), static_cast<float>(kUnset));
-    stamp(ex.pts, ex.h, World::TRENCH_HALF + 1.6, 2.0, StampKind::Express);
+    stamp<StampKind::Express>(ex.pts, ex.h, World::TRENCH_HALF + 1.6, 2.0);
     apply();
   }
 
@@ -335,5 +336,11 @@ double World::base(double x, double z) const {
   if (rim > 0) h += 30 * fm::pow(rim, 1.3) * (0.8 + 0.4 * noise.fbm(x / 60, z / 60, 2));
   return h;
 }
+
+double World::relief(double x, double z) const {
+  return 0.32 * noise.fbm(x / 7 + 3, z / 7 - 5, 2) + 0.18 * noise.get(x / 2.6, z / 2.6);
+}
+
+double World::woodland(double x, double z) const { return noise.fbm(x / 70 + 31, z / 70 - 17, 3); }
 
 }  // namespace vz
