@@ -229,7 +229,11 @@ class Generator {
       }
       forNodes(box[0] - 9, box[2] + 9, box[1] - 9, box[3] + 9, [&](int n, double x, double z) {
         Vec2 p{x, z};
-        if (length(p - centre) - reach > 8.01) return;  // beyond the pad's reach: weight 0, not inside
+        // The pad is no nearer than its box, nor than its reach round the centre.
+        double gx = std::max({box[0] - x, 0.0, x - box[2]}), gz = std::max({box[1] - z, 0.0, z - box[3]});
+        double apart = std::max(length(p - centre) - reach, std::sqrt(gx * gx + gz * gz));
+        if (apart > 8.01) return;  // beyond the pad's reach: weight 0, not inside
+        if (apart > 1.6 && laneW_[n] == 1) return;  // full lane weight yields only to full pad weight
         bool inside = pointInPoly(p, J.poly);
         double d = inside ? 0 : polyDist(p, J.poly);
         double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
