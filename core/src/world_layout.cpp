@@ -1,7 +1,7 @@
 // The valley's fixed layout (lanes, lake, streams, plaza) and the shaping of its grids.
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <memory>
 #include <numbers>
 
 #include "curve.h"
@@ -13,7 +13,6 @@ namespace vz {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
 constexpr int N = World::N;
 constexpr double ORG = World::ORG, CELL = World::CELL;
 
@@ -92,10 +91,12 @@ std::vector<Vec2> figureEight(double cx, double cz) {
 
 enum class StampKind { Lane, Express, Water };
 
-// One generation pass: the world's grids plus the scratch grids laneH and laneW.
+// One generation pass: the world's grids plus the scratch grids laneH and laneW. A lane height
+// counts only where its weight is above 0, so laneH needs no filling. The forest grid is laid last:
+// until then its zeroed memory holds laneW, sparing a fresh grid.
 class Generator {
  public:
-  explicit Generator(World& w) : w_(w), laneH_(N * N, static_cast<float>(kUnset)), laneW_(N * N, 0.f) {}
+  explicit Generator(World& w) : w_(w), laneH_(std::make_unique_for_overwrite<float[]>(N * N)), laneW_(w.forest) {}
 
   void run() {
     makeLanes();
@@ -248,7 +249,7 @@ class Generator {
 
   void apply() {
     for (int n = 0; n < N * N; ++n)
-      if (!std::isnan(laneH_[n])) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
+      if (laneW_[n] > 0) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
   }
 
   void meadowRelief() {
@@ -284,7 +285,6 @@ class Generator {
       ex.h[k] = ex.ground[k] - World::TRENCH * ex.sink[k];
     }
     std::fill(laneW_.begin(), laneW_.end(), 0.f);
-    std::fill(laneH_.begin(), laneH_.end(), static_cast<float>(kUnset));
     stamp<StampKind::Express>(ex.pts, ex.h, World::TRENCH_HALF + 1.6, 2.0);
     apply();
   }
@@ -301,7 +301,8 @@ class Generator {
   }
 
   World& w_;
-  std::vector<float> laneH_, laneW_;
+  std::unique_ptr<float[]> laneH_;
+  std::vector<float>& laneW_;
 };
 
 }  // namespace
