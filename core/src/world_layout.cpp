@@ -113,7 +113,7 @@ enum class StampKind { Lane, Express, Water };
 // until then its zeroed memory holds laneW, sparing a fresh grid.
 class Generator {
  public:
-  explicit Generator(World& w) : w_(w), laneH_(std::make_unique_for_overwrite<float[]>(N * N)), laneW_(w.forest) {}
+  explicit Generator(World& w) : w_(w), laneH_(new float[N * N]), laneW_(w.forest) {}
 
   void run() {
     makeLanes();
