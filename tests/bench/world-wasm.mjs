@@ -14,8 +14,10 @@ const create = createRequire(import.meta.url)(path.join(dir, 'vorna-bench.js'));
 const core = await create({ wasmBinary: readFileSync(path.join(dir, 'vorna-bench.wasm')) });
 
 // The medians of `runs` timings of fn, in milliseconds: wall-clock time and this process's CPU
-// time (the second stays honest when other work shares the machine).
+// time (the second stays honest when other work shares the machine). Three untimed runs first let
+// the engine finish compiling the hot code, which it does on other threads.
 function median(runs, fn) {
+  for (let i = 0; i < 3; i++) fn();
   const wall = [], cpu = [];
   for (let i = 0; i < runs; i++) {
     const t = performance.now(), c = process.cpuUsage();
