@@ -251,7 +251,8 @@ class Generator {
         double gx = std::max({box[0] - x, 0.0, x - box[2]}), gz = std::max({box[1] - z, 0.0, z - box[3]});
         double apart = std::max(length(p - centre) - reach, std::sqrt(gx * gx + gz * gz));
         if (apart > 8.01) return;  // beyond the pad's reach: weight 0, not inside
-        if (apart > 1.6 && laneW_[n] == 1) return;  // full lane weight yields only to full pad weight
+        // Outside, and the most the pad could weigh here is below the lane's weight.
+        if (apart > 1e-6 && 1 - sstep(1.5, 8, apart) < laneW_[n] - 1e-6) return;
         bool inside = pointInPoly(p, J.poly);
         double d = inside ? 0 : polyDist(p, J.poly);
         double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
