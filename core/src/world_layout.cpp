@@ -31,17 +31,16 @@ void forNodes(double x0, double x1, double z0, double z1, Fn fn) {
     for (int i = i0; i <= i1; ++i) fn(j * N + i, nodeX(i), nodeX(j));
 }
 
-// Calls fn(node index, x, z) for the nodes of rows near enough to (cx, cz): in each row, those whose
-// squared distance can be at most reach2 (and a few beyond, which fn must test).
+// Calls fn(node index, x, z) for the nodes of the square of half-size rad round (cx, cz) whose
+// squared distance from it can be at most reach2 (and a few beyond, which fn must test).
 template <class Fn>
-void forDisk(double cx, double cz, double reach2, Fn fn) {
-  const double r = std::sqrt(reach2);
-  int j0 = std::max(0, static_cast<int>(std::ceil((cz - r - ORG) / CELL)));
-  int j1 = std::min(N - 1, static_cast<int>(std::floor((cz + r - ORG) / CELL)));
+void forDisk(double cx, double cz, double rad, double reach2, Fn fn) {
+  int j0 = std::max(0, static_cast<int>(std::ceil((cz - rad - ORG) / CELL)));
+  int j1 = std::min(N - 1, static_cast<int>(std::floor((cz + rad - ORG) / CELL)));
   for (int j = j0; j <= j1; ++j) {
     const double z = nodeX(j), dz = z - cz, room = reach2 - dz * dz;
     if (room < 0) continue;
-    const double hw = std::sqrt(room) + 1e-6;
+    const double hw = std::min(rad, std::sqrt(room) + 1e-6);
     int i0 = std::max(0, static_cast<int>(std::ceil((cx - hw - ORG) / CELL)));
     int i1 = std::min(N - 1, static_cast<int>(std::floor((cx + hw - ORG) / CELL)));
     for (int i = i0; i <= i1; ++i) fn(j * N + i, nodeX(i), z);
@@ -206,7 +205,7 @@ class Generator {
     const double rad = half + falloff, beyond = rad * rad * (1 + 1e-9);
     for (size_t k = 0; k < pts.size(); ++k) {
       const Vec2 p = pts[k];
-      forDisk(p.x, p.z, beyond, [&](int n, double x, double z) {
+      forDisk(p.x, p.z, rad, beyond, [&](int n, double x, double z) {
         double dx = x - p.x, dz = z - p.z, d2 = dx * dx + dz * dz;
         if (d2 > beyond) return;
         if (kind == StampKind::Lane && laneW_[n] == 1) {
