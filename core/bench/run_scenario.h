@@ -17,19 +17,26 @@ inline std::shared_ptr<vz::World> genesis() {
   return w;
 }
 
+// A run at the length cap and full girth, from the same place, seed and heading every time.
+inline void startAtCap(vz::Session& s) {
+  s.start({.seed = 1, .x = 60, .z = 200, .heading = 0, .len = vz::TUNE.lenCap}, {}, 0);
+  s.sim.girth = vz::TUNE.girthMax;
+}
+
 inline std::unique_ptr<vz::Session> capSession(std::shared_ptr<vz::World> world, bool autopilot = false) {
   vz::PageOptions page;
   page.autoMode = autopilot;
   auto s = std::make_unique<vz::Session>(page, vz::StoredValues{});
   s->useWorld(std::move(world));
   s->booted();
-  s->start({.seed = 1, .x = 60, .z = 200, .heading = 0, .len = vz::TUNE.lenCap}, {}, 0);
-  s->sim.girth = vz::TUNE.girthMax;
+  startAtCap(*s);
   return s;
 }
 
-// One step, the body kept at the cap (a bite or a burn would shorten it) and the events dropped.
+// One step, the body kept at the cap (a bite or a burn would shorten it), the events dropped, and a
+// run that a regulator ended started again, so that the steps measured are those of a live run.
 inline void capStep(vz::Session& s) {
+  if (s.state != vz::State::Play) startAtCap(s);
   s.input.turn = s.t - 4 * std::floor(s.t / 4) < 1 ? 1 : 0;  // a left turn one second in four
   s.step(1.0 / 60);
   if (s.sim.len < vz::TUNE.lenCap) s.sim.grow(vz::TUNE.lenCap - s.sim.len);

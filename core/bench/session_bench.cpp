@@ -12,6 +12,7 @@ void RunStepAtCap(benchmark::State& state) {
   for (auto _ : state) bench::capStep(*s);
   state.counters["body"] = static_cast<double>(s->sim.body.size());
   state.counters["coins"] = static_cast<double>(s->coins.coins.size());
+  state.counters["playing"] = s->state == vz::State::Play;
 }
 BENCHMARK(RunStepAtCap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,16 @@
 // The valley: generation, the gameplay build, and the two queries every moving thing calls.
 #include <benchmark/benchmark.h>
 
+#include "noise_pass.h"
 #include "vz/world.h"
 
 namespace {
+
+void NoisePass(benchmark::State& state) {
+  vz::World w("genesis");
+  for (auto _ : state) benchmark::DoNotOptimize(bench::noisePass(w));
+}
+BENCHMARK(NoisePass)->Unit(benchmark::kMillisecond);
 
 void WorldConstruction(benchmark::State& state) {
   for (auto _ : state) {

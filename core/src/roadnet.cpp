@@ -120,6 +120,12 @@ double polyDist(Vec2 p, const std::vector<Vec2>& poly) {
   return std::sqrt(best);
 }
 
+double polyReach(Vec2 p, const std::vector<Vec2>& poly) {
+  double reach = 0;
+  for (Vec2 v : poly) reach = std::max(reach, length(v - p));
+  return reach;
+}
+
 std::vector<std::vector<Vec2>> dashRuns(const Strip& strip) {
   std::vector<std::vector<Vec2>> runs(1);
   double d = strip.phase;

@@ -11,13 +11,6 @@ namespace vz {
 
 using nlohmann::json;
 
-namespace {
-
-// A number as the HUD shows it: whole, in plain digits.
-std::string whole(double v) { return std::to_string(static_cast<long long>(std::floor(v))); }
-
-}  // namespace
-
 void Session::emit(Event e) {
   assert(e.contains("kind") && isEventKind(e["kind"].get<std::string>()));
   events_.push_back(std::move(e));
@@ -114,26 +107,36 @@ void Session::packField() {
   f.set(Slot::crateCount, double(shown));
 }
 
-// The HUD's texts; only those that differ from the last ones handed over go out.
+// The HUD's texts; only those whose values differ from the last ones handed over go out.
 void Session::packHud() {
-  std::string len = std::to_string(sim.len);
-  if (sim.girth > 1.001) len += " +" + whole((sim.girth - 1) * 100 + 0.5) + "%";
-  json pus = json::array();
+  unsigned powerUps = 0;
   for (size_t i = 0; i < PU.size(); ++i)
-    if (active[i] > 0) pus.push_back({{"icon", PU[i].icon}, {"c", PU[i].c}, {"i", i}});
-  json now = {{"score", whole(score.score)},
-              {"best", whole(std::max<double>(profile.stats.bestScore, score.score))},
-              {"len", len},
-              {"mined", std::to_string(score.mined)},
-              {"combo", std::string("x").append(std::to_string(score.combo))},
-              {"speedmine", score.speedT > 0},
-              {"halving", score.halving > 0},
-              {"pus", pus}};
+    if (active[i] > 0) powerUps |= 1u << i;
+  HudValues now{score.score, static_cast<long long>(std::floor(std::max<double>(profile.stats.bestScore, score.score))),
+                sim.len, sim.girth > 1.001 ? static_cast<int>(std::floor((sim.girth - 1) * 100 + 0.5)) : -1,
+                score.mined, score.combo, score.speedT > 0, score.halving > 0, powerUps};
+  const HudValues* was = lastHud_ ? &*lastHud_ : nullptr;
+  if (was && *was == now) return;
+  auto differs = [&](auto HudValues::*field) { return !was || was->*field != now.*field; };
   json changed = {{"kind", "hud"}};
-  for (const auto& [key, value] : now.items())
-    if (!lastHud_ || (*lastHud_)[key] != value) changed[key] = value;
-  if (changed.size() > 1) emit(std::move(changed));
-  lastHud_ = std::move(now);
+  if (differs(&HudValues::score)) changed["score"] = std::to_string(now.score);
+  if (differs(&HudValues::best)) changed["best"] = std::to_string(now.best);
+  if (differs(&HudValues::len) || differs(&HudValues::girthPercent)) {
+    std::string len = std::to_string(now.len);
+    if (now.girthPercent >= 0) len.append(" +").append(std::to_string(now.girthPercent)).append("%");
+    changed["len"] = len;
+  }
+  if (differs(&HudValues::mined)) changed["mined"] = std::to_string(now.mined);
+  if (differs(&HudValues::combo)) changed["combo"] = std::string("x").append(std::to_string(now.combo));
+  if (differs(&HudValues::speedmine)) changed["speedmine"] = now.speedmine;
+  if (differs(&HudValues::halving)) changed["halving"] = now.halving;
+  if (differs(&HudValues::powerUps)) {
+    json& tiles = changed["pus"] = json::array();
+    for (size_t i = 0; i < PU.size(); ++i)
+      if (powerUps & (1u << i)) tiles.push_back({{"icon", PU[i].icon}, {"c", PU[i].c}, {"i", i}});
+  }
+  emit(std::move(changed));
+  lastHud_ = now;
 }
 
 }  // namespace vz

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 #include <unordered_map>
 
 #include "vz/fmath.h"
@@ -51,12 +52,14 @@ class PropPlacer {
     return static_cast<int>(w_.occluders.size()) - 1;
   }
 
-  void place(const std::string& lib, const std::string& name, double x, double y, double z, double ry, double s,
+  void place(std::string_view lib, std::string_view name, double x, double y, double z, double ry, double s,
              int occ = -1) {
     key_.assign(lib).append(1, '/').append(name);
     auto [it, fresh] = index_.try_emplace(key_, static_cast<int>(groups_.size()));
     if (fresh) {
-      groups_.push_back({lib, name, 0, 0, present(lib, name)});
+      std::string library(lib), prop(name);
+      bool shown = present(library, prop);
+      groups_.push_back({std::move(library), std::move(prop), 0, 0, shown});
       byGroup_.emplace_back();
     }
     byGroup_[it->second].push_back({x, y, z, ry, s, occ});
@@ -64,6 +67,9 @@ class PropPlacer {
 
   // Flattens the groups into the world and ties each drawn occluder to its instance.
   void finish() {
+    size_t total = 0;
+    for (const auto& list : byGroup_) total += list.size();
+    w_.placements.reserve(total);
     for (size_t g = 0; g < groups_.size(); ++g) {
       PropGroup& group = groups_[g];
       group.first = static_cast<uint32_t>(w_.placements.size());

@@ -16,16 +16,31 @@ struct Crossing {
   double h;  // lane height at the hit
 };
 
-// Every crossing of the lanes (the expressway excepted) with the segments of `line`, in lane,
-// lane-segment and line-segment order.
-template <class Keep>
-std::vector<Crossing> crossings(const World& w, const std::vector<Vec2>& line, Keep keep) {
-  std::vector<Crossing> out;
+// The bounding box of some points.
+struct Box {
   double lo[2] = {1e18, 1e18}, hi[2] = {-1e18, -1e18};
-  for (Vec2 p : line) {
+  void add(Vec2 p) {
     lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.z);
     hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.z);
   }
+  bool misses(Vec2 p0, Vec2 p1) const {
+    return std::max(p0.x, p1.x) < lo[0] || std::min(p0.x, p1.x) > hi[0] || std::max(p0.z, p1.z) < lo[1] ||
+           std::min(p0.z, p1.z) > hi[1];
+  }
+};
+
+// Every crossing of the lanes (the expressway excepted) with the segments of `line`, in lane,
+// lane-segment and line-segment order. The line is boxed in runs of segments, so that a lane
+// segment skips whole runs it cannot touch.
+template <class Keep>
+std::vector<Crossing> crossings(const World& w, const std::vector<Vec2>& line, Keep keep) {
+  constexpr size_t kRun = 16;
+  std::vector<Crossing> out;
+  Box all;
+  for (Vec2 p : line) all.add(p);
+  const size_t segCount = line.size() > 1 ? line.size() - 1 : 0;
+  std::vector<Box> runs((segCount + kRun - 1) / kRun);
+  for (size_t b = 0; b < segCount; ++b) runs[b / kRun].add(line[b]), runs[b / kRun].add(line[b + 1]);
   for (size_t li = 0; li < w.lanes.size(); ++li) {
     const Lane& L = w.lanes[li];
     if (L.kind == LaneKind::Express) continue;
@@ -33,18 +48,19 @@ std::vector<Crossing> crossings(const World& w, const std::vector<Vec2>& line, K
     for (size_t a = 0; a < segs; ++a) {
       size_t a1 = (a + 1) % n;
       Vec2 p0 = L.pts[a], p1 = L.pts[a1];
-      if (std::max(p0.x, p1.x) < lo[0] || std::min(p0.x, p1.x) > hi[0] || std::max(p0.z, p1.z) < lo[1] ||
-          std::min(p0.z, p1.z) > hi[1])
-        continue;
-      for (size_t b = 0; b + 1 < line.size(); ++b) {
-        Vec2 q0 = line[b], q1 = line[b + 1];
-        if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
-            std::max(p0.z, p1.z) < std::min(q0.z, q1.z) || std::max(q0.z, q1.z) < std::min(p0.z, p1.z))
-          continue;
-        auto hit = segIntersect(p0, p1, q0, q1);
-        if (!hit || !keep(*hit, b)) continue;
-        out.push_back({{hit->x, hit->z}, norm(p1 - p0), static_cast<int>(li), b, a,
-                       L.h[a] + (L.h[a1] - L.h[a]) * hit->t});
+      if (all.misses(p0, p1)) continue;
+      for (size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].misses(p0, p1)) continue;
+        for (size_t b = r * kRun; b < std::min(segCount, (r + 1) * kRun); ++b) {
+          Vec2 q0 = line[b], q1 = line[b + 1];
+          if (std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x) ||
+              std::max(p0.z, p1.z) < std::min(q0.z, q1.z) || std::max(q0.z, q1.z) < std::min(p0.z, p1.z))
+            continue;
+          auto hit = segIntersect(p0, p1, q0, q1);
+          if (!hit || !keep(*hit, b)) continue;
+          out.push_back({{hit->x, hit->z}, norm(p1 - p0), static_cast<int>(li), b, a,
+                         L.h[a] + (L.h[a1] - L.h[a]) * hit->t});
+        }
       }
     }
   }
@@ -90,7 +106,11 @@ void World::makeDecks() {
       decks.push_back(d);
     }
   }
-  // Road bridges follow their lane's curve and height, tucked under any junction pad.
+  // Road bridges follow their lane's curve and height, tucked under any junction pad. A pad lies
+  // within its reach of its junction: farther than that and half a deck, it is not near.
+  const auto& junctions = roadNet.junctions;
+  std::vector<double> reach;
+  for (const Junction& j : junctions) reach.push_back(polyReach({j.x, j.z}, j.poly));
   for (Deck& d : decks) {
     if (d.tunnel) continue;
     const Lane& L = lanes[d.lane];
@@ -104,9 +124,12 @@ void World::makeDecks() {
       double s = sc - d.len / 2 + d.len * k / n;
       Vec2 p = line.at(s), t = line.tan(s);
       double endK = std::min(k, n - k) / std::max(1.0, std::min(4.0, n / 4.0));
-      bool underPad = std::any_of(roadNet.junctions.begin(), roadNet.junctions.end(), [&](const Junction& j) {
-        return pointInPoly(p, j.poly) || polyDist(p, j.poly) <= d.wid / 2;
-      });
+      bool underPad = false;
+      for (size_t i = 0; i < junctions.size() && !underPad; ++i) {
+        const Junction& j = junctions[i];
+        underPad = length(p - Vec2{j.x, j.z}) <= reach[i] + d.wid / 2 + 1e-6 &&
+                   (pointInPoly(p, j.poly) || polyDist(p, j.poly) <= d.wid / 2);
+      }
       double lift = underPad ? -0.25 : 0.12 * std::min(1.0, endK);
       deckPath.push_back({p.x, p.z, t.x, t.z, line.val(L.h, s) + lift});
       d.box[0] = std::min(d.box[0], p.x - d.wid), d.box[1] = std::min(d.box[1], p.z - d.wid);

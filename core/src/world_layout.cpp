@@ -1,7 +1,7 @@
 // The valley's fixed layout (lanes, lake, streams, plaza) and the shaping of its grids.
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <memory>
 #include <numbers>
 
 #include "curve.h"
@@ -13,7 +13,6 @@ namespace vz {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
 constexpr int N = World::N;
 constexpr double ORG = World::ORG, CELL = World::CELL;
 
@@ -30,6 +29,22 @@ void forNodes(double x0, double x1, double z0, double z1, Fn fn) {
   int j1 = std::min(N - 1, static_cast<int>(std::floor((z1 - ORG) / CELL)));
   for (int j = j0; j <= j1; ++j)
     for (int i = i0; i <= i1; ++i) fn(j * N + i, nodeX(i), nodeX(j));
+}
+
+// Calls fn(node index, x, z) for the nodes of the square of half-size rad round (cx, cz) whose
+// squared distance from it can be at most reach2 (and a few beyond, which fn must test).
+template <class Fn>
+void forDisk(double cx, double cz, double rad, double reach2, Fn fn) {
+  int j0 = std::max(0, static_cast<int>(std::ceil((cz - rad - ORG) / CELL)));
+  int j1 = std::min(N - 1, static_cast<int>(std::floor((cz + rad - ORG) / CELL)));
+  for (int j = j0; j <= j1; ++j) {
+    const double z = nodeX(j), dz = z - cz, room = reach2 - dz * dz;
+    if (room < 0) continue;
+    const double hw = std::min(rad, std::sqrt(room) + 1e-6);
+    int i0 = std::max(0, static_cast<int>(std::ceil((cx - hw - ORG) / CELL)));
+    int i1 = std::min(N - 1, static_cast<int>(std::floor((cx + hw - ORG) / CELL)));
+    for (int i = i0; i <= i1; ++i) fn(j * N + i, nodeX(i), z);
+  }
 }
 
 // Cuts every segment into round(L / step) equal pieces (halves round up).
@@ -92,10 +107,12 @@ std::vector<Vec2> figureEight(double cx, double cz) {
 
 enum class StampKind { Lane, Express, Water };
 
-// One generation pass: the world's grids plus the scratch grids laneH and laneW.
+// One generation pass: the world's grids plus the scratch grids laneH and laneW. A lane height
+// counts only where its weight is above 0, so laneH needs no filling. The forest grid is laid last:
+// until then its zeroed memory holds laneW, sparing a fresh grid.
 class Generator {
  public:
-  explicit Generator(World& w) : w_(w), laneH_(N * N, static_cast<float>(kUnset)), laneW_(N * N, 0.f) {}
+  explicit Generator(World& w) : w_(w), laneH_(new float[N * N]), laneW_(w.forest) {}
 
   void run() {
     makeLanes();
@@ -104,12 +121,12 @@ class Generator {
     makeNetwork();
     for (const Lane& l : w_.lanes)
       if (l.kind != LaneKind::Express)
-        stamp(l.pts, l.h, l.w / 2 + 1.5, l.kind == LaneKind::Road ? 9 : 6, StampKind::Lane);
+        stamp<StampKind::Lane>(l.pts, l.h, l.w / 2 + 1.5, l.kind == LaneKind::Road ? 9 : 6);
     junctionPads();
     apply();
     meadowRelief();
     lakeBowl();
-    for (const auto& s : w_.streams) stamp(s, std::vector<double>(s.size(), -1.7), 4.2, 7, StampKind::Water);
+    for (const auto& s : w_.streams) stamp<StampKind::Water>(s, std::vector<double>(s.size(), -1.7), 4.2, 7);
     trench();
     flattenPlaza();
   }
@@ -117,7 +134,7 @@ class Generator {
   void forestMask() {
     for (int j = 0; j < N; ++j)
       for (int i = 0; i < N; ++i)
-        w_.forest[j * N + i] = static_cast<float>(w_.noise.fbm(nodeX(i) / 70 + 31, nodeX(j) / 70 - 17, 3));
+        w_.forest[j * N + i] = static_cast<float>(w_.woodland(nodeX(i), nodeX(j)));
   }
 
  private:
@@ -180,36 +197,40 @@ class Generator {
     }
   }
 
-  // Writes one lane, stream or trench into the grids, point by point.
-  void stamp(const std::vector<Vec2>& pts, const std::vector<double>& hs, double half, double falloff, StampKind kind) {
-    const double rad = half + falloff;
+  // Writes one lane, stream or trench into the grids, point by point. Squared distances rule out,
+  // before any root, the nodes out of a point's reach and the lane nodes it cannot change (already
+  // full weight, already as near); the margins keep each skip certain despite rounding.
+  template <StampKind kind>
+  void stamp(const std::vector<Vec2>& pts, const std::vector<double>& hs, double half, double falloff) {
+    const double rad = half + falloff, beyond = rad * rad * (1 + 1e-9);
     for (size_t k = 0; k < pts.size(); ++k) {
       const Vec2 p = pts[k];
-      forNodes(p.x - rad, p.x + rad, p.z - rad, p.z + rad, [&](int n, double x, double z) {
-        double dx = x - p.x, dz = z - p.z, d = std::sqrt(dx * dx + dz * dz);
+      forDisk(p.x, p.z, rad, beyond, [&](int n, double x, double z) {
+        double dx = x - p.x, dz = z - p.z, d2 = dx * dx + dz * dz;
+        if (d2 > beyond) return;
+        if (kind == StampKind::Lane && laneW_[n] == 1) {
+          double nearest = w_.laneD[n];
+          if (d2 >= nearest * nearest * (1 + 1e-6)) return;
+        }
+        double d = std::sqrt(d2);
         if (d > rad) return;
         if (kind != StampKind::Water) w_.laneD[n] = std::min(w_.laneD[n], static_cast<float>(d));
         double w = d <= half ? 1 : 1 - sstep(half, rad, d);
         double lw = laneW_[n];
-        switch (kind) {
-          case StampKind::Lane:
-            if (w > lw) {
-              laneW_[n] = static_cast<float>(w);
-              laneH_[n] = static_cast<float>(hs[k]);
-            }
-            break;
-          case StampKind::Express:
-            if (w > lw - 0.001) {
-              laneW_[n] = static_cast<float>(std::max(lw, w));
-              laneH_[n] = static_cast<float>(hs[k]);
-            }
-            break;
-          case StampKind::Water: {
-            double h = w_.H[n];
-            w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
-            if (d <= half) w_.water[n] = 1;
-            break;
+        if constexpr (kind == StampKind::Lane) {
+          if (w > lw) {
+            laneW_[n] = static_cast<float>(w);
+            laneH_[n] = static_cast<float>(hs[k]);
           }
+        } else if constexpr (kind == StampKind::Express) {
+          if (w > lw - 0.001) {
+            laneW_[n] = static_cast<float>(std::max(lw, w));
+            laneH_[n] = static_cast<float>(hs[k]);
+          }
+        } else {
+          double h = w_.H[n];
+          w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
+          if (d <= half) w_.water[n] = 1;
         }
       });
     }
@@ -218,15 +239,19 @@ class Generator {
   void junctionPads() {
     for (const Junction& J : w_.roadNet.junctions) {
       const Vec2 centre{J.x, J.z};
-      double box[4] = {1e18, 1e18, -1e18, -1e18}, reach = 0;
+      double box[4] = {1e18, 1e18, -1e18, -1e18}, reach = polyReach(centre, J.poly);
       for (Vec2 p : J.poly) {
         box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
         box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.z);
-        reach = std::max(reach, length(p - centre));
       }
       forNodes(box[0] - 9, box[2] + 9, box[1] - 9, box[3] + 9, [&](int n, double x, double z) {
         Vec2 p{x, z};
-        if (length(p - centre) - reach > 8.01) return;  // beyond the pad's reach: weight 0, not inside
+        // The pad is no nearer than its box, nor than its reach round the centre.
+        double gx = std::max({box[0] - x, 0.0, x - box[2]}), gz = std::max({box[1] - z, 0.0, z - box[3]});
+        double apart = std::max(length(p - centre) - reach, std::sqrt(gx * gx + gz * gz));
+        if (apart > 8.01) return;  // beyond the pad's reach: weight 0, not inside
+        // Outside, and the most the pad could weigh here is below the lane's weight.
+        if (apart > 1e-6 && 1 - sstep(1.5, 8, apart) < laneW_[n] - 1e-6) return;
         bool inside = pointInPoly(p, J.poly);
         double d = inside ? 0 : polyDist(p, J.poly);
         double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
@@ -241,7 +266,7 @@ class Generator {
 
   void apply() {
     for (int n = 0; n < N * N; ++n)
-      if (!std::isnan(laneH_[n])) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
+      if (laneW_[n] > 0) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
   }
 
   void meadowRelief() {
@@ -250,9 +275,7 @@ class Generator {
         const int n = j * N + i;
         double k = 1 - static_cast<double>(laneW_[n]);
         if (k <= 0.01) continue;
-        double x = nodeX(i), z = nodeX(j);
-        w_.H[n] = static_cast<float>(
-            w_.H[n] + k * (0.32 * w_.noise.fbm(x / 7 + 3, z / 7 - 5, 2) + 0.18 * w_.noise.get(x / 2.6, z / 2.6)));
+        w_.H[n] = static_cast<float>(w_.H[n] + k * w_.relief(nodeX(i), nodeX(j)));
       }
   }
 
@@ -279,8 +302,7 @@ class Generator {
       ex.h[k] = ex.ground[k] - World::TRENCH * ex.sink[k];
     }
     std::fill(laneW_.begin(), laneW_.end(), 0.f);
-    std::fill(laneH_.begin(), laneH_.end(), static_cast<float>(kUnset));
-    stamp(ex.pts, ex.h, World::TRENCH_HALF + 1.6, 2.0, StampKind::Express);
+    stamp<StampKind::Express>(ex.pts, ex.h, World::TRENCH_HALF + 1.6, 2.0);
     apply();
   }
 
@@ -296,7 +318,8 @@ class Generator {
   }
 
   World& w_;
-  std::vector<float> laneH_, laneW_;
+  std::unique_ptr<float[]> laneH_;
+  std::vector<float>& laneW_;
 };
 
 }  // namespace
@@ -335,5 +358,11 @@ double World::base(double x, double z) const {
   if (rim > 0) h += 30 * fm::pow(rim, 1.3) * (0.8 + 0.4 * noise.fbm(x / 60, z / 60, 2));
   return h;
 }
+
+double World::relief(double x, double z) const {
+  return 0.32 * noise.fbm(x / 7 + 3, z / 7 - 5, 2) + 0.18 * noise.get(x / 2.6, z / 2.6);
+}
+
+double World::woodland(double x, double z) const { return noise.fbm(x / 70 + 31, z / 70 - 17, 3); }
 
 }  // namespace vz

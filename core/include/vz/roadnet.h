@@ -61,6 +61,8 @@ std::optional<SegHit> segIntersect(Vec2 a, Vec2 b, Vec2 c, Vec2 d);
 bool pointInPoly(Vec2 p, const std::vector<Vec2>& poly);
 // Distance to the outline, the closing edge included.
 double polyDist(Vec2 p, const std::vector<Vec2>& poly);
+// The farthest corner's distance from p: the polygon lies within that circle round p.
+double polyReach(Vec2 p, const std::vector<Vec2>& poly);
 
 struct RoadKind {
   double radius = 5;  // kerb-return radius

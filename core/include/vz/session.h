@@ -236,7 +236,15 @@ class Session {
   std::vector<std::pair<double, double>> poly_;
   double fpsTime_ = 0;
   int fpsFrames_ = 0, slowWindows_ = 0;
-  std::optional<Event> lastHud_;  // the HUD texts last handed over
+  // What the HUD shows, as numbers: texts are made only for the values that changed.
+  struct HudValues {
+    long long score, best;
+    int len, girthPercent, mined, combo;  // girthPercent -1: no excess girth to show
+    bool speedmine, halving;
+    unsigned powerUps;  // bit i: PU[i] is on
+    bool operator==(const HudValues&) const = default;
+  };
+  std::optional<HudValues> lastHud_;  // the values last handed over
 };
 
 }  // namespace vz

@@ -163,6 +163,10 @@ class World {
 
   // The raw rolling ground height.
   double base(double x, double z) const;
+  // The meadows' small bumps, added where no lane flattens the ground.
+  double relief(double x, double z) const;
+  // How wooded a spot is: the forest grid before sampling.
+  double woodland(double x, double z) const;
 
   std::array<double, 2> idx(double x, double z) const;
   double sample(const std::vector<float>& grid, double x, double z) const;

@@ -2,6 +2,7 @@
 // binding's per-call cost stays out of the figures. The page's module does not carry these.
 #include <emscripten/bind.h>
 
+#include "noise_pass.h"
 #include "vz/fmath.h"
 #include "vz/rng.h"
 #include "vz/tube.h"
@@ -31,6 +32,8 @@ int countSolids(const WorldHandle& w, int count) {
   return static_cast<int>(overSpreadPoints(count, [&](vz::Vec2 p) { return w.world().solid(p.x, p.z, 0.7) ? 1.0 : 0.0; }));
 }
 
+double noisePass(const WorldHandle& w) { return bench::noisePass(w.world()); }
+
 // `count` rebuilds of the tube of a winding snake at the length cap and full girth; the rings drawn.
 int buildTubes(int count) {
   vz::ZivorSim sim({.len = vz::TUNE.lenCap});
@@ -48,6 +51,7 @@ EMSCRIPTEN_BINDINGS(vorna_bench) {
       .constructor<std::string>()
       .function("build", &WorldHandle::build)
       .function("sumSurfaces", &sumSurfaces)
-      .function("countSolids", &countSolids);
+      .function("countSolids", &countSolids)
+      .function("noisePass", &noisePass);
   function("buildTubes", &buildTubes);
 }
