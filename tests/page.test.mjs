@@ -137,6 +137,60 @@ test('a scripted run reaches the game-over card and updates the statistics', asy
   await page.close();
 });
 
+test('scripted mode without film shows no toasts and makes no sound', async () => {
+  const page = await boot('?test');
+  const seen = await page.evaluate(async () => {
+    const { EVENTS } = await import('./js/game.js');
+    const { output } = await import('./js/synth.js');
+    const counts = { toast: 0, sound: 0 };
+    for (const kind of Object.keys(counts)) {
+      const handle = EVENTS[kind];
+      EVENTS[kind] = (g, e) => { counts[kind]++; handle(g, e); };
+    }
+    // a run aimed at the nearest coin drawn, stepped until it has been mined
+    __VN.start({ seed: 5, len: 20 });
+    __VN.step(1, 1 / 60, false);
+    const s = __VN.snap(), m = game.core.views.coins, H = game.core.views.header, S = game.core.slots;
+    let near = [Infinity, 0];
+    game.tables.COIN_TYPES.forEach((t, type) => {
+      for (let j = 0; j < H[S[`coins${type}`]]; j++) {
+        const o = (type * game.tables.COIN.CAP + j) * 16;
+        const d = Math.hypot(m[o + 12] - s.x, m[o + 14] - s.z);
+        if (d > 3 && d < near[0]) near = [d, Math.atan2(m[o + 12] - s.x, m[o + 14] - s.z)];
+      }
+    });
+    __VN.start({ seed: 5, len: 20, x: s.x, z: s.z, heading: near[1] });
+    __VN.keys(0);
+    for (let i = 0; i < 60 && !counts.toast; i++) __VN.step(10, 1 / 60, false);
+    return { counts, shown: document.getElementById('toasts').childElementCount, audio: output.ctx };
+  });
+  assert.ok(seen.counts.toast > 0 && seen.counts.sound > 0, JSON.stringify(seen.counts));
+  assert.equal(seen.shown, 0);
+  assert.equal(seen.audio, null);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('odd query strings start the game with sound defaults', async () => {
+  const long = 's'.repeat(10000);
+  const cases = [
+    // [query, what the page read, the state right after boot]
+    ['?test&auto&run=-5&run=9&seed=vale&seed=hill&volume=11&=&test', { seed: 'vale', run: -5, auto: true }, 'play'],
+    [`?test&seed=${long}&run=1e999&run`, { seed: long, run: 1, auto: false }, 'menu'],
+  ];
+  for (const [query, read, state] of cases) {
+    const page = await heldGamePage(browser);
+    await page.goto(server.url + query, { waitUntil: 'domcontentloaded', timeout: 120000 });
+    await page.waitForFunction(() => window.__VN?.ready(), null, { timeout: 180000 });
+    const got = await page.evaluate(() => ({
+      read: { seed: game.query.seed, run: game.query.run, auto: game.query.auto }, state: __VN.step(2, 1 / 60, false),
+    }));
+    assert.deepEqual(got, { read, state }, query.slice(0, 80));
+    assert.deepEqual(page.errors, [], query.slice(0, 80));
+    await page.close();
+  }
+});
+
 test('same run seed, inputs and steps replay exactly', async () => {
   const page = await boot('?test');
   const runs = await page.evaluate(() => [0, 1].map(() => {

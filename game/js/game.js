@@ -195,7 +195,8 @@ export const EVENTS = {
   banner: (g, e) => ui.banner(e.text, e.ms, e.color),
   sound: (g, e) => g.sfx(e.name, e.args, e.t, e.combo),
   combo: (g, e) => { A.combo = e.combo; },
-  audio: (g, e) => { initAudio(); setSound(e.sound); setMusic(e.music); },
+  // Scripted runs make no sound at all: not even an audio context is opened.
+  audio: (g, e) => { if (!g.query.test) { initAudio(); setSound(e.sound); setMusic(e.music); } },
   musicPause: (g, e) => { A.paused = e.paused; },
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),

@@ -64,16 +64,19 @@ export function filmTick(t) {
     $('banner').classList.remove('show');
     film.bannerEnd = null;
   }
-  film.toasts = film.toasts.filter(({ el, born }) => {
-    const a = t - born;
-    if (a > TOAST_LIFE || !el.isConnected) {
-      el.remove();
-      return false;
+  // compacted in place: the film clock runs every frame
+  let kept = 0;
+  for (const toast of film.toasts) {
+    const a = t - toast.born;
+    if (a > TOAST_LIFE || !toast.el.isConnected) {
+      toast.el.remove();
+      continue;
     }
-    el.style.opacity = Math.max(0, 1 - a / TOAST_LIFE);
-    el.style.translate = `0 ${-TOAST_RISE * Math.min(1, a / TOAST_LIFE)}px`;
-    return true;
-  });
+    toast.el.style.opacity = Math.max(0, 1 - a / TOAST_LIFE);
+    toast.el.style.translate = `0 ${-TOAST_RISE * Math.min(1, a / TOAST_LIFE)}px`;
+    film.toasts[kept++] = toast;
+  }
+  film.toasts.length = kept;
 }
 
 // A notice above every screen and the HUD, for what the player must read whatever shows (the game

@@ -279,6 +279,7 @@ export class VillainsView {
     this.bodies = new Map();
     this.seen = new Set();
     this.dots = [];  // the minimap's marks: [x, z, colour] per villain alive and above ground
+    this.dotPool = [];  // the marks' arrays, reused frame after frame
     this.dirt = mat({ color: '#8a5a32', rough: 1 });
     this.target = new THREE.MeshBasicMaterial({ color: '#ff3b3b', transparent: true, opacity: 0.5, depthWrite: false });
     this.sticky = new THREE.MeshBasicMaterial({ color: '#7fe07a', transparent: true, opacity: 0.18, depthWrite: false });
@@ -298,7 +299,11 @@ export class VillainsView {
       const id = looks[o + F.id];
       this.seen.add(id);
       if (looks[o + F.alive] > 0 && looks[o + F.visible] > 0) {
-        this.dots.push([looks[o + F.x], looks[o + F.z], this.kinds[looks[o + F.kind]].color]);
+        const dot = this.dotPool[this.dots.length] ??= [0, 0, ''];
+        dot[0] = looks[o + F.x];
+        dot[1] = looks[o + F.z];
+        dot[2] = this.kinds[looks[o + F.kind]].color;
+        this.dots.push(dot);
       }
       let v = this.bodies.get(id);
       if (!v) {
