@@ -306,6 +306,55 @@ test('instanced props draw the placements in view and in reach, the shadow caste
   assert.equal(got.unseen, false);
 });
 
+test('choosing by cells of the ground shows exactly what testing every placement shows', async () => {
+  const got = await page.evaluate(async () => {
+    const lib = await kit.loadPropLib('nature', '/assets/props/nature.glb');
+    const rng = new Rng(5);
+    const list = Array.from({ length: 600 }, () => ({
+      x: rng.range(-300, 300), y: rng.range(0, 20), z: rng.range(-300, 300), s: rng.range(0.6, 2.5),
+    }));
+    const group = kit.instanceProp(lib.CommonTree_1, list, { far: lib.CommonTree_2 });
+    const frustum = (camera) => {
+      camera.updateMatrixWorld();
+      return new THREE.Frustum().setFromProjectionMatrix(
+        new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    };
+    const sphere = new THREE.Sphere();
+    const mismatches = [], seen = { casters: 0, near: 0, far: 0 };
+    for (let pose = 0; pose < 12; pose++) {
+      const camera = new THREE.PerspectiveCamera(60, 16 / 9, 0.1, 2400);
+      camera.position.set(rng.range(-250, 250), rng.range(2, 60), rng.range(-250, 250));
+      camera.lookAt(rng.range(-250, 250), 0, rng.range(-250, 250));
+      const box = new THREE.OrthographicCamera(-55, 55, 55, -55, 1, 260);
+      box.position.copy(camera.position).add(new THREE.Vector3(50, 100, 60));
+      box.lookAt(camera.position);
+      const view = frustum(camera), shadow = frustum(box);
+      const [reach, detail] = [rng.range(50, 500), rng.range(20, 100)];
+      kit.showInstances(group, camera.position, view, shadow, reach, detail);
+      // every placement on its own
+      const want = { casters: [], near: [], far: [] };
+      list.forEach((p, i) => {
+        sphere.set(new THREE.Vector3().fromArray(group.bounds, 4 * i), group.bounds[4 * i + 3]);
+        const distance = sphere.center.distanceTo(camera.position) - sphere.radius;
+        if (shadow.intersectsSphere(sphere)) want.casters.push(i);
+        else if (distance <= reach && view.intersectsSphere(sphere)) want[distance > detail ? 'far' : 'near'].push(i);
+      });
+      const [im] = group.instances, [far] = group.farInstances;
+      const sorted = (a) => Array.from(a).sort((x, y) => x - y);
+      const shown = {
+        casters: sorted(group.chosen.subarray(0, im.casters)),
+        near: sorted(group.chosen.subarray(im.casters, im.count)),
+        far: sorted(group.chosen.subarray(list.length - far.count)),
+      };
+      if (JSON.stringify(shown) !== JSON.stringify(want)) mismatches.push({ pose, shown, want });
+      for (const kind of Object.keys(want)) seen[kind] += want[kind].length;
+    }
+    return { mismatches, seen };
+  });
+  assert.deepEqual(got.mismatches, []);
+  assert.ok(Object.values(got.seen).every((n) => n > 0), `the poses show every kind: ${JSON.stringify(got.seen)}`);
+});
+
 test('the sky, the clouds and the environment light', async () => {
   const got = await page.evaluate(() => {
     const { sky, clouds, scene } = look;

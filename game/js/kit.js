@@ -229,6 +229,7 @@ export function instanceProp(proto, placements, { cast = true, recv = true, far 
     im.visible = false;
   }
   group.bounds = placementSpheres(proto, placements);
+  Object.assign(group, placementCells(group.bounds));
   group.chosen = new Int32Array(placements.length);
   group.casting = new Uint8Array(placements.length);
   group.changed = true;
@@ -248,36 +249,93 @@ function placementSpheres(proto, placements) {
   return out;
 }
 
+const CELL = 32;  // metres
+
+// The placements by square cells of the ground: `order` lists them cell by cell, cell c holding
+// order[cellFirst[c] … cellFirst[c + 1]), inside the sphere cellSpheres[c] that holds all of theirs.
+// A cell wholly outside a frustum or beyond reach rejects its placements without testing each.
+function placementCells(bounds) {
+  const count = bounds.length / 4;
+  const byCell = new Map();
+  for (let i = 0; i < count; i++) {
+    const key = `${Math.floor(bounds[4 * i] / CELL)},${Math.floor(bounds[4 * i + 2] / CELL)}`;
+    if (!byCell.has(key)) byCell.set(key, []);
+    byCell.get(key).push(i);
+  }
+  const cells = [...byCell.values()];
+  const order = new Int32Array(cells.flat());
+  const cellFirst = new Int32Array(cells.length + 1);
+  const cellSpheres = cells.map((members, c) => {
+    cellFirst[c + 1] = cellFirst[c] + members.length;
+    const box = new THREE.Box3();
+    for (const i of members) box.expandByPoint(_pos.fromArray(bounds, 4 * i));
+    const sphere = new THREE.Sphere(box.getCenter(new THREE.Vector3()), 0);
+    for (const i of members) {
+      sphere.radius = Math.max(sphere.radius, sphere.center.distanceTo(_pos.fromArray(bounds, 4 * i)) + bounds[4 * i + 3]);
+    }
+    return sphere;
+  });
+  return { order, cellFirst, cellSpheres, cellCasting: new Uint8Array(cells.length) };
+}
+
+const OUTSIDE = 0, PARTLY = 1, INSIDE = 2;
+
+// Where `sphere` lies against `frustum`: wholly outside, partly or wholly inside.
+function sideOf(frustum, sphere) {
+  let side = INSIDE;
+  for (const plane of frustum.planes) {
+    const d = plane.distanceToPoint(sphere.center);
+    if (d < -sphere.radius) return OUTSIDE;
+    if (d < sphere.radius) side = PARTLY;
+  }
+  return side;
+}
+
+function sphereOf(bounds, i) {
+  return _sphere.set(_pos.fromArray(bounds, 4 * i), bounds[4 * i + 3]);
+}
+
 // Draws the placements whose spheres are in `view` (a frustum) and within `reach` of `eye`, putting
 // first those that cast into `shadowView`, which alone go into the shadow pass. Beyond `detail`
 // metres the far model, where the kind has one, stands in for those that cast no shadow in view.
 // Instances move into the drawn buffers only when the choice or a placement changed.
 export function showInstances(group, eye, view, shadowView, reach, detail) {
-  const { bounds, chosen, casting, instances, farInstances } = group;
-  const count = casting.length;
-  const sphereOf = (i) => _sphere.set(_pos.fromArray(bounds, 4 * i), bounds[4 * i + 3]);
+  const { bounds, chosen, casting, instances, farInstances, order, cellFirst, cellSpheres, cellCasting } = group;
+  const cells = cellSpheres.length;
   // near ones fill `chosen` from the front, far ones from the back
-  let near = 0, far = count, changed = group.changed;
-  const put = (slot, i) => {
-    changed ||= chosen[slot] !== i;
-    chosen[slot] = i;
-  };
+  let near = 0, far = casting.length, changed = group.changed;
   const casts = instances[0]?.castShadow;
-  for (let i = 0; i < count; i++) {
-    casting[i] = casts && shadowView.intersectsSphere(sphereOf(i)) ? 1 : 0;
-    if (casting[i]) put(near++, i);
+  for (let c = 0; c < cells; c++) {
+    const side = casts ? sideOf(shadowView, cellSpheres[c]) : OUTSIDE;
+    cellCasting[c] = side !== OUTSIDE ? 1 : 0;
+    if (side === OUTSIDE) continue;
+    for (let k = cellFirst[c]; k < cellFirst[c + 1]; k++) {
+      const i = order[k];
+      casting[i] = side === INSIDE || shadowView.intersectsSphere(sphereOf(bounds, i)) ? 1 : 0;
+      if (!casting[i]) continue;
+      changed ||= chosen[near] !== i;
+      chosen[near++] = i;
+    }
   }
   const casters = near;
   const lighter = farInstances.length > 0;
-  for (let i = 0; i < count; i++) {
-    if (casting[i]) continue;
-    const distance = sphereOf(i).center.distanceTo(eye) - _sphere.radius;
-    if (distance > reach || !view.intersectsSphere(_sphere)) continue;
-    if (lighter && distance > detail) put(--far, i);
-    else put(near++, i);
+  for (let c = 0; c < cells; c++) {
+    const cell = cellSpheres[c];
+    if (cell.center.distanceTo(eye) - cell.radius > reach) continue;
+    const side = sideOf(view, cell);
+    if (side === OUTSIDE) continue;
+    for (let k = cellFirst[c]; k < cellFirst[c + 1]; k++) {
+      const i = order[k];
+      if (cellCasting[c] && casting[i]) continue;
+      const distance = sphereOf(bounds, i).center.distanceTo(eye) - _sphere.radius;
+      if (distance > reach || (side === PARTLY && !view.intersectsSphere(_sphere))) continue;
+      const slot = lighter && distance > detail ? --far : near++;
+      changed ||= chosen[slot] !== i;
+      chosen[slot] = i;
+    }
   }
   show(instances, chosen, 0, near, casters, changed);
-  show(farInstances, chosen, far, count, 0, changed);
+  show(farInstances, chosen, far, casting.length, 0, changed);
   group.changed = false;
 }
 
@@ -309,6 +367,7 @@ export function setInstance(group, i, p, k) {
   const s = p.s ?? 1;
   const wide = s * (0.25 + 0.75 * k);
   const tall = s * (p.sy ?? 1) * Math.max(0.02, k);
-  for (const im of [...group.instances, ...group.farInstances]) placeInstance(im, i, p, wide, tall);
+  for (let m = 0; m < group.instances.length; m++) placeInstance(group.instances[m], i, p, wide, tall);
+  for (let m = 0; m < group.farInstances.length; m++) placeInstance(group.farInstances[m], i, p, wide, tall);
   group.changed = true;
 }
