@@ -275,11 +275,14 @@ test('instanced props draw the placements in view and in reach, the shadow caste
     const xs = (im) => Array.from({ length: im.count }, (_, k) => im.instanceMatrix.array[16 * k + 12]);
     const drawn = (reach, detail) => {
       kit.showInstances(group, camera.position, view, shadow, reach, detail);
+      const casters = (im) => {
+        im.onBeforeShadow(null, im);
+        const n = im.count;
+        im.onAfterShadow(null, im);
+        return n;
+      };
       const [im] = group.instances, [far] = group.farInstances;
-      im.onBeforeShadow(null, im);
-      const shadowCount = im.count;
-      im.onAfterShadow(null, im);
-      return { near: xs(im), far: far.visible ? xs(far) : [], shadowCount };
+      return { near: xs(im), far: far.visible ? xs(far) : [], shadowCount: casters(im), farShadowCount: casters(far) };
     };
     const near = drawn(100, 1000);
     kit.setInstance(group, 1, list[1], 0);
@@ -287,22 +290,22 @@ test('instanced props draw the placements in view and in reach, the shadow caste
     const sunkHeight = new THREE.Vector3().setFromMatrixScale(
       new THREE.Matrix4().fromArray(group.instances[0].instanceMatrix.array, 16)).y;
     const lighter = drawn(1000, 50);
-    const none = drawn(0, 0);
+    const farCaster = drawn(1000, 20);
+    const none = drawn(0, 1000);
     const unseen = kit.instanceProp(lib.CommonTree_1, [{ x: -50, y: 0, z: 0 }], { cast: false });
     kit.showInstances(unseen, camera.position, view, shadow, 1000, 1000);
-    return { near, sunk, sunkHeight, lighter, none, unseen: unseen.instances[0].visible,
-      farShadow: group.farInstances.some((im) => im.castShadow) };
+    return { near, sunk, sunkHeight, lighter, farCaster, none, unseen: unseen.instances[0].visible };
   });
   // the tree behind the camera is never drawn; the one at 40 m casts into the box and comes first
-  assert.deepEqual(got.near, { near: [40, 10, 80], far: [], shadowCount: 1 });
+  assert.deepEqual(got.near, { near: [40, 10, 80], far: [], shadowCount: 1, farShadowCount: 0 });
   // a sunk placement is drawn sunk
   assert.deepEqual(got.sunk.near, [40, 10, 80]);
   assert.ok(got.sunkHeight < 0.1, `sunk to ${got.sunkHeight}`);
-  // beyond the detail distance the lighter model stands in, except for a shadow caster
-  assert.deepEqual(got.lighter, { near: [40, 10], far: [200, 80], shadowCount: 1 });
-  assert.equal(got.farShadow, false);
+  // beyond the detail distance the lighter model stands in, for a shadow caster too
+  assert.deepEqual(got.lighter, { near: [40, 10], far: [80, 200], shadowCount: 1, farShadowCount: 0 });
+  assert.deepEqual(got.farCaster, { near: [10], far: [40, 80, 200], shadowCount: 0, farShadowCount: 1 });
   // beyond reach the casters are still drawn: their shadows fall in view
-  assert.deepEqual(got.none, { near: [40], far: [], shadowCount: 1 });
+  assert.deepEqual(got.none, { near: [40], far: [], shadowCount: 1, farShadowCount: 0 });
   assert.equal(got.unseen, false);
 });
 
@@ -339,12 +342,12 @@ test('choosing by cells of the ground shows exactly what testing every placement
         if (shadow.intersectsSphere(sphere)) want.casters.push(i);
         else if (distance <= reach && view.intersectsSphere(sphere)) want[distance > detail ? 'far' : 'near'].push(i);
       });
-      const [im] = group.instances, [far] = group.farInstances;
-      const sorted = (a) => Array.from(a).sort((x, y) => x - y);
+      const sorted = (...parts) => parts.flatMap((a) => Array.from(a)).sort((x, y) => x - y);
+      const { near, far } = group;
       const shown = {
-        casters: sorted(group.chosen.subarray(0, im.casters)),
-        near: sorted(group.chosen.subarray(im.casters, im.count)),
-        far: sorted(group.chosen.subarray(list.length - far.count)),
+        casters: sorted(near.chosen.subarray(0, near.casters), far.chosen.subarray(0, far.casters)),
+        near: sorted(near.chosen.subarray(near.casters, near.n)),
+        far: sorted(far.chosen.subarray(far.casters, far.n)),
       };
       if (JSON.stringify(shown) !== JSON.stringify(want)) mismatches.push({ pose, shown, want });
       for (const kind of Object.keys(want)) seen[kind] += want[kind].length;
@@ -427,6 +430,15 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
   ]);
   assert.deepEqual(p.errors, []);
   await p.close();
+});
+
+test('graphics levels: the shadow box and the clouds follow the level', async () => {
+  const got = await page.evaluate(() => ['low', 'high', 'medium'].map((level) => {
+    look.applyGfx(level);
+    const { camera } = look.sun.shadow;
+    return [camera.right - camera.left, camera.top - camera.bottom, look.clouds.geometry.parameters.widthSegments];
+  }));
+  assert.deepEqual(got, [[80, 80, 8], [110, 110, 14], [110, 110, 12]]);
 });
 
 test('sizing: fixed 1280 x 720 in scripted mode, the window otherwise', async () => {

@@ -123,6 +123,7 @@ const ADJUST = {
     }
   },
 };
+ADJUST.natureFar = ADJUST.nature;  // the lighter trees look like the trees they stand in for
 
 // Materials are shared between meshes (the city's lamps are one material on many meshes), so each
 // is adjusted once however many meshes use it.
@@ -218,23 +219,34 @@ function instancedMeshes(proto, placements, cast, recv) {
 }
 
 // One prop kind: its meshes instanced over every placement, and with `far` (a lighter model of the
-// same prop) a second set that stands in for it beyond the level's detail distance. The far set
-// casts no shadow and starts hidden.
+// same prop) a second set that stands in for it beyond the level's detail distance, in the shadow
+// pass too. The far set starts hidden.
 export function instanceProp(proto, placements, { cast = true, recv = true, far = null } = {}) {
   const group = new THREE.Group();
   group.instances = instancedMeshes(proto, placements, cast, recv);
-  group.farInstances = far ? instancedMeshes(far, placements, false, recv) : [];
+  group.farInstances = far ? instancedMeshes(far, placements, cast, recv) : [];
   for (const im of group.farInstances) {
     im.count = im.drawn = im.casters = 0;
     im.visible = false;
   }
   group.bounds = placementSpheres(proto, placements);
   Object.assign(group, placementCells(group.bounds));
-  group.chosen = new Int32Array(placements.length);
+  group.near = choice(placements.length);
+  group.far = choice(far ? placements.length : 0);
   group.casting = new Uint8Array(placements.length);
   group.changed = true;
   group.add(...group.instances, ...group.farInstances);
   return group;
+}
+
+// The placements one set of meshes draws this frame: chosen[0 … n), its shadow casters first.
+function choice(size) {
+  return { chosen: new Int32Array(size), n: 0, casters: 0, changed: false };
+}
+
+function choose(set, i) {
+  set.changed ||= set.chosen[set.n] !== i;
+  set.chosen[set.n++] = i;
 }
 
 // A sphere round each placement at full size (x, y, z, radius), for choosing what to draw.
@@ -297,13 +309,14 @@ function sphereOf(bounds, i) {
 
 // Draws the placements whose spheres are in `view` (a frustum) and within `reach` of `eye`, putting
 // first those that cast into `shadowView`, which alone go into the shadow pass. Beyond `detail`
-// metres the far model, where the kind has one, stands in for those that cast no shadow in view.
+// metres the far model, where the kind has one, stands in for the prop in both passes.
 // Instances move into the drawn buffers only when the choice or a placement changed.
 export function showInstances(group, eye, view, shadowView, reach, detail) {
-  const { bounds, chosen, casting, instances, farInstances, order, cellFirst, cellSpheres, cellCasting } = group;
+  const { bounds, casting, instances, farInstances, order, cellFirst, cellSpheres, cellCasting, near, far } = group;
   const cells = cellSpheres.length;
-  // near ones fill `chosen` from the front, far ones from the back
-  let near = 0, far = casting.length, changed = group.changed;
+  const lighter = farInstances.length > 0;
+  near.n = far.n = 0;
+  near.changed = far.changed = group.changed;
   const casts = instances[0]?.castShadow;
   for (let c = 0; c < cells; c++) {
     const side = casts ? sideOf(shadowView, cellSpheres[c]) : OUTSIDE;
@@ -311,14 +324,15 @@ export function showInstances(group, eye, view, shadowView, reach, detail) {
     if (side === OUTSIDE) continue;
     for (let k = cellFirst[c]; k < cellFirst[c + 1]; k++) {
       const i = order[k];
-      casting[i] = side === INSIDE || shadowView.intersectsSphere(sphereOf(bounds, i)) ? 1 : 0;
+      sphereOf(bounds, i);
+      casting[i] = side === INSIDE || shadowView.intersectsSphere(_sphere) ? 1 : 0;
       if (!casting[i]) continue;
-      changed ||= chosen[near] !== i;
-      chosen[near++] = i;
+      const distance = _sphere.center.distanceTo(eye) - _sphere.radius;
+      choose(lighter && distance > detail ? far : near, i);
     }
   }
-  const casters = near;
-  const lighter = farInstances.length > 0;
+  near.casters = near.n;
+  far.casters = far.n;
   for (let c = 0; c < cells; c++) {
     const cell = cellSpheres[c];
     if (cell.center.distanceTo(eye) - cell.radius > reach) continue;
@@ -329,20 +343,17 @@ export function showInstances(group, eye, view, shadowView, reach, detail) {
       if (cellCasting[c] && casting[i]) continue;
       const distance = sphereOf(bounds, i).center.distanceTo(eye) - _sphere.radius;
       if (distance > reach || (side === PARTLY && !view.intersectsSphere(_sphere))) continue;
-      const slot = lighter && distance > detail ? --far : near++;
-      changed ||= chosen[slot] !== i;
-      chosen[slot] = i;
+      choose(lighter && distance > detail ? far : near, i);
     }
   }
-  show(instances, chosen, 0, near, casters, changed);
-  show(farInstances, chosen, far, casting.length, 0, changed);
+  show(instances, near);
+  show(farInstances, far);
   group.changed = false;
 }
 
-// Draws the placements chosen[from … to) with the meshes given, the first `casters` of them in the
-// shadow pass too; copies their matrices only when `changed` or the counts moved.
-function show(meshes, chosen, from, to, casters, changed) {
-  const n = to - from;
+// Draws the placements `set` chose with the meshes given, its casters in the shadow pass too; copies
+// their matrices only when the choice changed or the counts moved.
+function show(meshes, { chosen, n, casters, changed }) {
   for (const im of meshes) {
     changed ||= im.drawn !== n || im.casters !== casters;
     im.drawn = im.count = n;
@@ -353,7 +364,7 @@ function show(meshes, chosen, from, to, casters, changed) {
   for (const im of meshes) {
     const { array } = im.instanceMatrix;
     for (let k = 0; k < n; k++) {
-      const at = 16 * chosen[from + k];
+      const at = 16 * chosen[k];
       for (let e = 0; e < 16; e++) array[16 * k + e] = im.placed[at + e];
     }
     im.instanceMatrix.clearUpdateRanges();
