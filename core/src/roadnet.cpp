@@ -315,8 +315,11 @@ class Builder {
         double bestD = kInf, bestS = 0;
         for (size_t b = 0; b < roads_.size(); ++b) {
           if (b == a || separated(a, b)) continue;
+          // A road whose box lies clearly beyond the reach cannot be near enough.
+          const double reach = std::max(opts_.snap, roads_[b].road->w / 2 + 0.5);
+          if (roads_[b].box.far(p, reach + 1e-6)) continue;
           auto [ps, d] = roads_[b].line.project(p);
-          if (d <= std::max(opts_.snap, roads_[b].road->w / 2 + 0.5) && d < bestD) {
+          if (d <= reach && d < bestD) {
             best = static_cast<int>(b);
             bestD = d;
             bestS = ps;
