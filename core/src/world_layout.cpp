@@ -142,7 +142,6 @@ class Generator {
       if (l.kind != LaneKind::Express)
         stamp<StampKind::Lane>(l.pts, l.h, l.w / 2 + 1.5, l.kind == LaneKind::Road ? 9 : 6);
     junctionPads();
-    apply();
     meadowRelief();
     lakeBowl();
     for (const auto& s : w_.streams) stamp<StampKind::Water>(s, std::vector<double>(s.size(), -1.7), 4.2, 7);
@@ -261,6 +260,7 @@ class Generator {
   void junctionPads() {
     for (const Junction& J : w_.roadNet.junctions) {
       const Vec2 centre{J.x, J.z};
+      const Outline outline(J.poly);
       double box[4] = {1e18, 1e18, -1e18, -1e18}, reach = polyReach(centre, J.poly);
       for (Vec2 p : J.poly) {
         box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
@@ -275,8 +275,8 @@ class Generator {
         if (apart > 8.01) return;  // beyond the pad's reach: weight 0, not inside
         // Outside, and the most the pad could weigh here is below the lane's weight.
         if (apart > 1e-6 && 1 - sstep(1.5, 8, apart) < laneW_[n] - 1e-6) return;
-        bool inside = apart <= 1e-6 && pointInPoly(p, J.poly);
-        double d = inside ? 0 : polyDist(p, J.poly);
+        bool inside = apart <= 1e-6 && outline.contains(p);
+        double d = inside ? 0 : outline.dist(p);
         double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
         if (w > 0 && w >= laneW_[n]) {
           laneW_[n] = static_cast<float>(w);
@@ -287,14 +287,15 @@ class Generator {
     }
   }
 
-  // Blends the lane heights into the ground in the rows j0 to j1.
-  void apply(int j0 = 0, int j1 = N - 1) {
-    for (int n = j0 * N; n < (j1 + 1) * N; ++n)
-      if (laneW_[n] > 0) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
+  // Blends the lane height of a node into its ground.
+  void blend(int n) {
+    if (laneW_[n] > 0) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
   }
 
+  // Blends the lanes in, then adds the meadows' bumps where the lanes leave room.
   void meadowRelief() {
     forEveryNode([&](int n, double x, double z) {
+      blend(n);
       double k = 1 - static_cast<double>(laneW_[n]);
       if (k > 0.01) w_.H[n] = static_cast<float>(w_.H[n] + k * w_.relief(x, z));
     });
@@ -328,7 +329,7 @@ class Generator {
     const int j0 = firstNode(lo->z - half - falloff), j1 = lastNode(hi->z + half + falloff);
     std::fill(laneW_.begin() + j0 * N, laneW_.begin() + (j1 + 1) * N, 0.f);
     stamp<StampKind::Express>(ex.pts, ex.h, half, falloff);
-    apply(j0, j1);
+    for (int n = j0 * N; n < (j1 + 1) * N; ++n) blend(n);
   }
 
   void flattenPlaza() {
