@@ -257,6 +257,28 @@ test('once boot has failed, loads still in flight leave the failure on the card'
   }
 });
 
+test('a boot that fails after the menu state was reached goes back to the loading card', async () => {
+  // the warm-up draw behind the loading card comes after the core's menu state: make drawing fail there
+  const page = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  await page.addInitScript(() => {
+    for (const gl of [WebGLRenderingContext, WebGL2RenderingContext]) {
+      const draw = gl.prototype.drawElements;
+      gl.prototype.drawElements = function (...args) {
+        if (document.body?.dataset.state === 'menu') throw new Error('the graphics driver gave up');
+        return draw.apply(this, args);
+      };
+    }
+  });
+  try {
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.getElementById('load-what').textContent.startsWith('Could not load: '), null, { timeout: 120000 });
+    assert.deepEqual(await page.evaluate(() => [document.body.dataset.state, ...['loading', 'menu', 'hud'].map((id) => document.getElementById(id).classList.contains('hidden'))]),
+      ['loading', false, true, true]);
+  } finally {
+    await page.close();
+  }
+});
+
 test('a lost graphics context says so instead of freezing, and clears when it returns', async () => {
   const page = await boot('?test');
   await page.evaluate(() => {

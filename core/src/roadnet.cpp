@@ -104,12 +104,19 @@ double Line::val(const std::vector<double>& list, double s) const {
   return a + (b - a) * f;
 }
 
+namespace {
+
+// Whether the ray from p towards +x crosses the edge from b to a.
+bool crosses(Vec2 p, Vec2 a, Vec2 b) {
+  return (a.z > p.z) != (b.z > p.z) && p.x < (b.x - a.x) * (p.z - a.z) / (b.z - a.z) + a.x;
+}
+
+}  // namespace
+
 bool pointInPoly(Vec2 p, const std::vector<Vec2>& poly) {
   bool inside = false;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    Vec2 a = poly[i], b = poly[j];
-    if ((a.z > p.z) != (b.z > p.z) && p.x < (b.x - a.x) * (p.z - a.z) / (b.z - a.z) + a.x) inside = !inside;
-  }
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    if (crosses(p, poly[i], poly[j])) inside = !inside;
   return inside;
 }
 
@@ -124,6 +131,44 @@ double polyReach(Vec2 p, const std::vector<Vec2>& poly) {
   double reach = 0;
   for (Vec2 v : poly) reach = std::max(reach, length(v - p));
   return reach;
+}
+
+Outline::Outline(const std::vector<Vec2>& poly) : poly_(poly) {
+  constexpr size_t kRun = 8;
+  const size_t n = poly_.size();
+  for (size_t first = 0; first < n; first += kRun) {
+    Run r{first, std::min(n, first + kRun), kInf, kInf, -kInf, -kInf};
+    for (size_t i = first; i < r.last; ++i)
+      for (Vec2 v : {poly_[i], poly_[i ? i - 1 : n - 1]}) {
+        r.x0 = std::min(r.x0, v.x), r.z0 = std::min(r.z0, v.z);
+        r.x1 = std::max(r.x1, v.x), r.z1 = std::max(r.z1, v.z);
+      }
+    runs_.push_back(r);
+  }
+}
+
+bool Outline::contains(Vec2 p) const {
+  const size_t n = poly_.size();
+  bool inside = false;
+  for (const Run& r : runs_) {
+    if (r.z0 > p.z || r.z1 <= p.z) continue;  // every corner on one side: no edge crosses the ray
+    for (size_t i = r.first; i < r.last; ++i)
+      if (crosses(p, poly_[i], poly_[i ? i - 1 : n - 1])) inside = !inside;
+  }
+  return inside;
+}
+
+double Outline::dist(Vec2 p) const {
+  if (poly_.empty()) return kInf;
+  const size_t n = poly_.size();
+  double best = kInf;
+  for (const Run& r : runs_) {
+    // A run whose box lies clearly farther than the nearest edge so far cannot hold a nearer one.
+    double gx = std::max({r.x0 - p.x, 0.0, p.x - r.x1}), gz = std::max({r.z0 - p.z, 0.0, p.z - r.z1});
+    if (gx * gx + gz * gz > best + 1e-6) continue;
+    for (size_t i = r.first; i < r.last; ++i) best = std::min(best, segDist2(p, poly_[i ? i - 1 : n - 1], poly_[i]));
+  }
+  return std::sqrt(best);
 }
 
 std::vector<std::vector<Vec2>> dashRuns(const Strip& strip) {
@@ -315,8 +360,11 @@ class Builder {
         double bestD = kInf, bestS = 0;
         for (size_t b = 0; b < roads_.size(); ++b) {
           if (b == a || separated(a, b)) continue;
+          // A road whose box lies clearly beyond the reach cannot be near enough.
+          const double reach = std::max(opts_.snap, roads_[b].road->w / 2 + 0.5);
+          if (roads_[b].box.far(p, reach + 1e-6)) continue;
           auto [ps, d] = roads_[b].line.project(p);
-          if (d <= std::max(opts_.snap, roads_[b].road->w / 2 + 0.5) && d < bestD) {
+          if (d <= reach && d < bestD) {
             best = static_cast<int>(b);
             bestD = d;
             bestS = ps;

@@ -20,30 +20,49 @@ double sstep(double e0, double e1, double x) { return smooth(clamp((x - e0) / (e
 
 double nodeX(int i) { return ORG + i * CELL; }
 
+// The first node at or after coordinate v and the last at or before it, within the grid; plain
+// truncation rounds in the other direction past zero.
+int firstNode(double v) {
+  const double f = clamp((v - ORG) / CELL, -1, N);
+  const int t = static_cast<int>(f);
+  return std::max(0, t + (t < f));
+}
+
+int lastNode(double v) {
+  const double f = clamp((v - ORG) / CELL, -1, N);
+  const int t = static_cast<int>(f);
+  return std::min(N - 1, t - (t > f));
+}
+
+// Calls fn(node index, x, z) for the nodes i0 to i1 of row j; stepping x stays exact on the grid.
+template <class Fn>
+void forRow(int j, int i0, int i1, Fn fn) {
+  const double z = nodeX(j);
+  double x = nodeX(i0);
+  for (int n = j * N + i0, end = j * N + i1; n <= end; ++n, x += CELL) fn(n, x, z);
+}
+
 // Calls fn(node index, x, z) for every node with x0 <= x <= x1 and z0 <= z <= z1, rows of z outside.
 template <class Fn>
 void forNodes(double x0, double x1, double z0, double z1, Fn fn) {
-  int i0 = std::max(0, static_cast<int>(std::ceil((x0 - ORG) / CELL)));
-  int i1 = std::min(N - 1, static_cast<int>(std::floor((x1 - ORG) / CELL)));
-  int j0 = std::max(0, static_cast<int>(std::ceil((z0 - ORG) / CELL)));
-  int j1 = std::min(N - 1, static_cast<int>(std::floor((z1 - ORG) / CELL)));
-  for (int j = j0; j <= j1; ++j)
-    for (int i = i0; i <= i1; ++i) fn(j * N + i, nodeX(i), nodeX(j));
+  const int i0 = firstNode(x0), i1 = lastNode(x1);
+  for (int j = firstNode(z0), j1 = lastNode(z1); j <= j1; ++j) forRow(j, i0, i1, fn);
+}
+
+template <class Fn>
+void forEveryNode(Fn fn) {
+  for (int j = 0; j < N; ++j) forRow(j, 0, N - 1, fn);
 }
 
 // Calls fn(node index, x, z) for the nodes of the square of half-size rad round (cx, cz) whose
 // squared distance from it can be at most reach2 (and a few beyond, which fn must test).
 template <class Fn>
 void forDisk(double cx, double cz, double rad, double reach2, Fn fn) {
-  int j0 = std::max(0, static_cast<int>(std::ceil((cz - rad - ORG) / CELL)));
-  int j1 = std::min(N - 1, static_cast<int>(std::floor((cz + rad - ORG) / CELL)));
-  for (int j = j0; j <= j1; ++j) {
+  for (int j = firstNode(cz - rad), j1 = lastNode(cz + rad); j <= j1; ++j) {
     const double z = nodeX(j), dz = z - cz, room = reach2 - dz * dz;
     if (room < 0) continue;
     const double hw = std::min(rad, std::sqrt(room) + 1e-6);
-    int i0 = std::max(0, static_cast<int>(std::ceil((cx - hw - ORG) / CELL)));
-    int i1 = std::min(N - 1, static_cast<int>(std::floor((cx + hw - ORG) / CELL)));
-    for (int i = i0; i <= i1; ++i) fn(j * N + i, nodeX(i), z);
+    forRow(j, firstNode(cx - hw), lastNode(cx + hw), fn);
   }
 }
 
@@ -123,7 +142,6 @@ class Generator {
       if (l.kind != LaneKind::Express)
         stamp<StampKind::Lane>(l.pts, l.h, l.w / 2 + 1.5, l.kind == LaneKind::Road ? 9 : 6);
     junctionPads();
-    apply();
     meadowRelief();
     lakeBowl();
     for (const auto& s : w_.streams) stamp<StampKind::Water>(s, std::vector<double>(s.size(), -1.7), 4.2, 7);
@@ -132,9 +150,7 @@ class Generator {
   }
 
   void forestMask() {
-    for (int j = 0; j < N; ++j)
-      for (int i = 0; i < N; ++i)
-        w_.forest[j * N + i] = static_cast<float>(w_.woodland(nodeX(i), nodeX(j)));
+    forEveryNode([&](int n, double x, double z) { w_.forest[n] = static_cast<float>(w_.woodland(x, z)); });
   }
 
  private:
@@ -174,8 +190,7 @@ class Generator {
   }
 
   void baseHeights() {
-    for (int j = 0; j < N; ++j)
-      for (int i = 0; i < N; ++i) w_.H[j * N + i] = static_cast<float>(w_.base(nodeX(i), nodeX(j)));
+    forEveryNode([&](int n, double x, double z) { w_.H[n] = static_cast<float>(w_.base(x, z)); });
     for (Lane& l : w_.lanes)
       if (l.kind != LaneKind::Express) l.h = smoothH(l.pts, l.closed, 10);
   }
@@ -199,37 +214,43 @@ class Generator {
 
   // Writes one lane, stream or trench into the grids, point by point. Squared distances rule out,
   // before any root, the nodes out of a point's reach and the lane nodes it cannot change (already
-  // full weight, already as near); the margins keep each skip certain despite rounding.
+  // full weight, already as near); the margins keep each skip certain despite rounding. A lane
+  // node at full weight can only come nearer.
   template <StampKind kind>
   void stamp(const std::vector<Vec2>& pts, const std::vector<double>& hs, double half, double falloff) {
     const double rad = half + falloff, beyond = rad * rad * (1 + 1e-9);
+    float *laneW = laneW_.data(), *laneH = laneH_.get(), *laneD = w_.laneD.data(), *H = w_.H.data();
     for (size_t k = 0; k < pts.size(); ++k) {
       const Vec2 p = pts[k];
+      const float h = static_cast<float>(hs[k]);
       forDisk(p.x, p.z, rad, beyond, [&](int n, double x, double z) {
         double dx = x - p.x, dz = z - p.z, d2 = dx * dx + dz * dz;
         if (d2 > beyond) return;
-        if (kind == StampKind::Lane && laneW_[n] == 1) {
-          double nearest = w_.laneD[n];
+        if (kind == StampKind::Lane && laneW[n] == 1) {
+          double nearest = laneD[n];
           if (d2 >= nearest * nearest * (1 + 1e-6)) return;
+          double d = std::sqrt(d2);
+          if (d <= rad) laneD[n] = std::min(laneD[n], static_cast<float>(d));
+          return;
         }
         double d = std::sqrt(d2);
         if (d > rad) return;
-        if (kind != StampKind::Water) w_.laneD[n] = std::min(w_.laneD[n], static_cast<float>(d));
+        if (kind != StampKind::Water) laneD[n] = std::min(laneD[n], static_cast<float>(d));
         double w = d <= half ? 1 : 1 - sstep(half, rad, d);
-        double lw = laneW_[n];
+        double lw = laneW[n];
         if constexpr (kind == StampKind::Lane) {
           if (w > lw) {
-            laneW_[n] = static_cast<float>(w);
-            laneH_[n] = static_cast<float>(hs[k]);
+            laneW[n] = static_cast<float>(w);
+            laneH[n] = h;
           }
         } else if constexpr (kind == StampKind::Express) {
           if (w > lw - 0.001) {
-            laneW_[n] = static_cast<float>(std::max(lw, w));
-            laneH_[n] = static_cast<float>(hs[k]);
+            laneW[n] = static_cast<float>(std::max(lw, w));
+            laneH[n] = h;
           }
         } else {
-          double h = w_.H[n];
-          w_.H[n] = static_cast<float>(lerp(h, std::min(h, hs[k]), w));
+          double g = H[n];
+          H[n] = static_cast<float>(lerp(g, std::min(g, hs[k]), w));
           if (d <= half) w_.water[n] = 1;
         }
       });
@@ -239,6 +260,7 @@ class Generator {
   void junctionPads() {
     for (const Junction& J : w_.roadNet.junctions) {
       const Vec2 centre{J.x, J.z};
+      const Outline outline(J.poly);
       double box[4] = {1e18, 1e18, -1e18, -1e18}, reach = polyReach(centre, J.poly);
       for (Vec2 p : J.poly) {
         box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.z);
@@ -246,14 +268,15 @@ class Generator {
       }
       forNodes(box[0] - 9, box[2] + 9, box[1] - 9, box[3] + 9, [&](int n, double x, double z) {
         Vec2 p{x, z};
-        // The pad is no nearer than its box, nor than its reach round the centre.
+        // The pad is no nearer than its box, nor than its reach round the centre; a node apart
+        // from both is outside it.
         double gx = std::max({box[0] - x, 0.0, x - box[2]}), gz = std::max({box[1] - z, 0.0, z - box[3]});
         double apart = std::max(length(p - centre) - reach, std::sqrt(gx * gx + gz * gz));
         if (apart > 8.01) return;  // beyond the pad's reach: weight 0, not inside
         // Outside, and the most the pad could weigh here is below the lane's weight.
         if (apart > 1e-6 && 1 - sstep(1.5, 8, apart) < laneW_[n] - 1e-6) return;
-        bool inside = pointInPoly(p, J.poly);
-        double d = inside ? 0 : polyDist(p, J.poly);
+        bool inside = apart <= 1e-6 && outline.contains(p);
+        double d = inside ? 0 : outline.dist(p);
         double w = inside || d < 1.5 ? 1 : 1 - sstep(1.5, 8, d);
         if (w > 0 && w >= laneW_[n]) {
           laneW_[n] = static_cast<float>(w);
@@ -264,19 +287,18 @@ class Generator {
     }
   }
 
-  void apply() {
-    for (int n = 0; n < N * N; ++n)
-      if (laneW_[n] > 0) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
+  // Blends the lane height of a node into its ground.
+  void blend(int n) {
+    if (laneW_[n] > 0) w_.H[n] = static_cast<float>(lerp(w_.H[n], laneH_[n], laneW_[n]));
   }
 
+  // Blends the lanes in, then adds the meadows' bumps where the lanes leave room.
   void meadowRelief() {
-    for (int j = 0; j < N; ++j)
-      for (int i = 0; i < N; ++i) {
-        const int n = j * N + i;
-        double k = 1 - static_cast<double>(laneW_[n]);
-        if (k <= 0.01) continue;
-        w_.H[n] = static_cast<float>(w_.H[n] + k * w_.relief(nodeX(i), nodeX(j)));
-      }
+    forEveryNode([&](int n, double x, double z) {
+      blend(n);
+      double k = 1 - static_cast<double>(laneW_[n]);
+      if (k > 0.01) w_.H[n] = static_cast<float>(w_.H[n] + k * w_.relief(x, z));
+    });
   }
 
   void lakeBowl() {
@@ -301,9 +323,13 @@ class Generator {
       ex.sink[k] = 1 - sstep(1.03, 1.16, e);
       ex.h[k] = ex.ground[k] - World::TRENCH * ex.sink[k];
     }
-    std::fill(laneW_.begin(), laneW_.end(), 0.f);
-    stamp<StampKind::Express>(ex.pts, ex.h, World::TRENCH_HALF + 1.6, 2.0);
-    apply();
+    // Only the rows within the trench's reach start over.
+    const double half = World::TRENCH_HALF + 1.6, falloff = 2.0;
+    auto [lo, hi] = std::minmax_element(ex.pts.begin(), ex.pts.end(), [](Vec2 a, Vec2 b) { return a.z < b.z; });
+    const int j0 = firstNode(lo->z - half - falloff), j1 = lastNode(hi->z + half + falloff);
+    std::fill(laneW_.begin() + j0 * N, laneW_.begin() + (j1 + 1) * N, 0.f);
+    stamp<StampKind::Express>(ex.pts, ex.h, half, falloff);
+    for (int n = j0 * N; n < (j1 + 1) * N; ++n) blend(n);
   }
 
   void flattenPlaza() {

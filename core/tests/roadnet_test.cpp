@@ -123,6 +123,28 @@ TEST(Polygon, InsideAndDistance) {
   }
 }
 
+// A star of 37 corners (the last run of edges is short) and a triangle (a single run): the boxed
+// runs must never change an answer, on the corners, on the edges, or far out.
+TEST(Polygon, OutlineAnswersAsThePlainQueries) {
+  std::vector<Vec2> star;
+  for (int i = 0; i < 37; ++i) {
+    double a = 2 * std::numbers::pi * i / 37, r = i % 2 ? 9 : 20;
+    star.push_back({r * std::cos(a) + 3, r * std::sin(a) - 2});
+  }
+  for (const auto& poly : {star, std::vector<Vec2>{{0, 0}, {6, 0}, {0, 6}}}) {
+    vz::Outline outline(poly);
+    for (double z = -30; z <= 30; z += 0.75)
+      for (double x = -30; x <= 30; x += 0.75) {
+        EXPECT_EQ(outline.contains({x, z}), vz::pointInPoly({x, z}, poly)) << x << "," << z;
+        EXPECT_EQ(outline.dist({x, z}), vz::polyDist({x, z}, poly)) << x << "," << z;
+      }
+    for (Vec2 c : poly) EXPECT_EQ(outline.dist(c), 0);
+  }
+  vz::Outline none({});
+  EXPECT_FALSE(none.contains({0, 0}));
+  EXPECT_TRUE(std::isinf(none.dist({0, 0})));
+}
+
 TEST(DashRuns, CutsAtTheStripsOwnPoints) {
   Strip solid{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 0.2, std::nullopt, 0, -1, false, false};
   ASSERT_EQ(vz::dashRuns(solid).size(), 1u);

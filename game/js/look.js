@@ -33,6 +33,20 @@ const SUN_DISTANCE = 120;
 const ENV_INTENSITY = 0.7;
 const RIPPLE_DRIFT = new THREE.Vector2(0.012, 0.007); // water normal map offset per second
 
+// A software rasteriser spends minutes on the first frames into a multisampled half-float target, so
+// there the bloom's working image is not multisampled.
+export function bloomSamples(gpu) {
+  return /swiftshader|llvmpipe|softpipe|software/i.test(gpu) ? 0 : 4;
+}
+
+// The desktop host names the GL renderer: its web view masks the name.
+function gpuName(gl) {
+  const named = globalThis.__VORNA__?.gpu;
+  if (typeof named === 'string' && named) return named;
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  return String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+}
+
 const SKY_VERTEX = /* glsl */`
 varying vec3 vDir;
 void main() {
@@ -134,6 +148,7 @@ export class Look {
     this.renderer = new THREE.WebGLRenderer({
       canvas, antialias: true, powerPreference: 'high-performance', preserveDrawingBuffer: test,
     });
+    this.gpu = gpuName(this.renderer.getContext());
     this.renderer.toneMapping = THREE.NeutralToneMapping;
     this.renderer.toneMappingExposure = 1;
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;
@@ -176,7 +191,7 @@ export class Look {
 
   bloomChain() {
     const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
-    const target = new THREE.WebGLRenderTarget(size.x, size.y, { type: THREE.HalfFloatType, samples: 4 });
+    const target = new THREE.WebGLRenderTarget(size.x, size.y, { type: THREE.HalfFloatType, samples: bloomSamples(this.gpu) });
     const composer = new EffectComposer(this.renderer, target);
     composer.setPixelRatio(1); // the target is already in drawing-buffer pixels
     composer.addPass(new RenderPass(this.scene, this.camera));

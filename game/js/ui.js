@@ -16,7 +16,6 @@ const CARDS = {
 
 export function showState(state) {
   document.body.dataset.state = state;
-  if (state === 'loading') return;
   for (const id of ['hud', 'menu', 'pause', 'over']) show(id, CARDS[state].includes(id));
 }
 
@@ -31,6 +30,7 @@ export function progress(done, total, what) {
 
 export function loadFailed(err) {
   bootFailed = true;
+  showState('loading');  // boot may fail after the core has gone to its menu
   $('load-what').textContent = `Could not load: ${err?.message ?? err}`;
 }
 

@@ -18,7 +18,7 @@ std::string make_call_token() {
   return sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
 }
 
-std::string bridge_script(std::string_view token) {
+std::string bridge_script(std::string_view token, std::string_view gpu) {
   // Everything the bridge relies on is captured before the page's own scripts run.
   std::string script = R"JS((() => {
   const handler = window.webkit.messageHandlers.vorna;
@@ -38,6 +38,7 @@ std::string bridge_script(std::string_view token) {
     downloadAndInstall: () => call("updater.downloadAndInstall", { rid: u.rid }),
   });
   defineProperty(window, "@GLOBAL@", { value: freeze({
+    gpu: @GPU@,
     updater: freeze({ check: async () => record(await call("updater.check")) }),
     process: freeze({ relaunch: () => call("process.relaunch") }),
   }) });
@@ -45,6 +46,9 @@ std::string bridge_script(std::string_view token) {
 )JS";
   script.replace(script.find("@TOKEN@"), 7, token);
   script.replace(script.find("@GLOBAL@"), 8, kBridgeGlobal);
+  // a driver's text, so it goes in as a JSON string (a JS literal too)
+  std::string name = nlohmann::json(std::string(gpu.substr(0, kMaxGpuNameBytes))).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  script.replace(script.find("@GPU@"), 5, name);
   return script;
 }
 

@@ -33,7 +33,10 @@ inline constexpr std::size_t kMaxCallBytes = 4096;
 // cannot call the host.
 std::string make_call_token();
 
-std::string bridge_script(std::string_view token);
+// The bridge also names the desktop's GL renderer (`gpu`, at most kMaxGpuNameBytes): the web view
+// masks its own answer, and the page picks costly effects by it.
+inline constexpr std::size_t kMaxGpuNameBytes = 256;
+std::string bridge_script(std::string_view token, std::string_view gpu);
 
 // Checks a page's message before anything is dispatched: our own origin, a bounded message, the
 // run's token, a granted method, and an update id where the method needs one. Throws CallRefused

@@ -64,7 +64,7 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
   setup.window = {kProductName, 1280, 800, 960, 600, "#1c1430", packed::icons};
   setup.identifier = kIdentifier;
   setup.content = packed::content;
-  setup.bridge_script = bridge_script(token);
+  setup.bridge_script = bridge_script(token, desktop_gpu());
   // a smoke run neither meets a running game nor moves its window
   setup.instance = options.smoke_png ? Instance::Independent : options.relaunched ? Instance::TakeOver : Instance::Single;
   if (!options.smoke_png) setup.window_state = std::filesystem::path(g_get_user_config_dir()) / kIdentifier / "window.json";

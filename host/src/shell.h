@@ -80,6 +80,10 @@ class Shell {
   std::unique_ptr<Impl> impl_;
 };
 
+// The name of the GL renderer this desktop gives windows ("llvmpipe (…)", a GPU's name), or empty
+// when there is no display or no GL. Opens the display if it is not open yet.
+std::string desktop_gpu();
+
 // Runs fn on the window's thread, from any thread. Nothing runs once the event loop has ended.
 void run_on_window_thread(std::function<void()> fn);
 

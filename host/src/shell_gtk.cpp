@@ -1,4 +1,5 @@
 // The shell on Linux: GTK 3 and WebKitGTK.
+#include <epoxy/gl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -366,6 +367,23 @@ void Shell::snapshot(const std::string& png_path, std::function<void(std::string
         done->second(status == CAIRO_STATUS_SUCCESS ? "" : std::string("cannot write PNG: ") + cairo_status_to_string(status));
       },
       hold(Done(png_path, std::move(done))));
+}
+
+std::string desktop_gpu() {
+  if (!gtk_init_check(nullptr, nullptr)) return "";
+  GtkWidget* probe = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // realised, never shown
+  gtk_widget_realize(probe);
+  std::string name;
+  if (GdkGLContext* context = gdk_window_create_gl_context(gtk_widget_get_window(probe), nullptr)) {
+    if (gdk_gl_context_realize(context, nullptr)) {
+      gdk_gl_context_make_current(context);
+      if (const GLubyte* renderer = glGetString(GL_RENDERER)) name = reinterpret_cast<const char*>(renderer);
+      gdk_gl_context_clear_current();
+    }
+    g_object_unref(context);
+  }
+  gtk_widget_destroy(probe);
+  return name;
 }
 
 void run_on_window_thread(std::function<void()> fn) {

@@ -90,9 +90,26 @@ TEST(Bridge, ScriptCarriesTheTokenAndTheGlobal) {
   std::string token = make_call_token();
   EXPECT_EQ(token.size(), 64u);
   EXPECT_NE(token, make_call_token());
-  std::string script = bridge_script(token);
+  std::string script = bridge_script(token, "");
   EXPECT_NE(script.find("const token = \"" + token + "\""), std::string::npos);
   EXPECT_NE(script.find("defineProperty(window, \"__VORNA__\""), std::string::npos);
+}
+
+TEST(Bridge, GpuNameIsAStringLiteralWhateverTheDriverSays) {
+  struct Case {
+    std::string name, literal;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", "\"llvmpipe (LLVM 15.0.6, 256 bits)\""},
+      {"", R"("")"},
+      {R"(GPU "x"\"); alert(1); (")", R"("GPU \"x\"\\\"); alert(1); (\"")"},
+      {"line\nbreak\u2028", "\"line\\nbreak\u2028\""},
+      {"bad \xff byte", "\"bad \ufffd byte\""},
+      {std::string(1000, 'g'), '"' + std::string(kMaxGpuNameBytes, 'g') + '"'},
+  };
+  for (const auto& c : cases) {
+    std::string script = bridge_script("t", c.name);
+    EXPECT_NE(script.find("gpu: " + c.literal + ",\n"), std::string::npos) << c.name.substr(0, 40);
+  }
 }
 
 }  // namespace

@@ -64,6 +64,23 @@ double polyDist(Vec2 p, const std::vector<Vec2>& poly);
 // The farthest corner's distance from p: the polygon lies within that circle round p.
 double polyReach(Vec2 p, const std::vector<Vec2>& poly);
 
+// One polygon asked about many points: pointInPoly's and polyDist's answers to the bit, with the
+// outline cut into boxed runs of edges so that a point passes over the runs that cannot matter.
+class Outline {
+ public:
+  explicit Outline(const std::vector<Vec2>& poly);
+  bool contains(Vec2 p) const;
+  double dist(Vec2 p) const;
+
+ private:
+  struct Run {
+    size_t first, last;  // edges [first, last); edge i runs from corner i - 1 to corner i
+    double x0, z0, x1, z1;
+  };
+  std::vector<Vec2> poly_;
+  std::vector<Run> runs_;
+};
+
 struct RoadKind {
   double radius = 5;  // kerb-return radius
   bool markings = false;
