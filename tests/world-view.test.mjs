@@ -71,3 +71,70 @@ test('the valley draws at every graphics level without errors', async () => {
   }
   assert.deepEqual(page.errors, []);
 });
+
+test('every level keeps the skyline: the towers in view stand drawn at whatever reach', async () => {
+  const got = await page.evaluate(async () => {
+    const { THREE, game } = window.__VN;
+    const { GFX } = await import('/js/look.js');
+    const camera = new THREE.PerspectiveCamera(60, 16 / 9, 0.1, 2400);
+    camera.position.set(60, 30, -60);
+    camera.lookAt(240, 8, -240);
+    camera.updateMatrixWorld();
+    const view = new THREE.Frustum().setFromProjectionMatrix(
+      new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    const sphere = new THREE.Sphere(), centre = new THREE.Vector3();
+    const towers = game.worldView.propGroups.filter((g) => g.skyline);
+    return {
+      kinds: towers.map((g) => g.name).sort(),
+      levels: Object.keys(GFX).map((level) => {
+        game.worldView.prepare(camera, game.look.shadowView(), GFX[level]);
+        let inView = 0, drawn = 0;
+        for (const g of towers) {
+          for (let i = 0; i < g.casting.length; i++) {
+            if (view.intersectsSphere(sphere.set(centre.fromArray(g.bounds, 4 * i), g.bounds[4 * i + 3]))) inView++;
+          }
+          drawn += g.near.n;
+        }
+        return [level, inView, drawn];
+      }),
+    };
+  });
+  assert.ok(got.kinds.includes('props:Regular_Building_TwistedTower_Large'), got.kinds.join());
+  for (const [level, inView, drawn] of got.levels) {
+    assert.ok(inView > 0 && drawn >= inView, `${level}: ${drawn} of the ${inView} towers in view drawn`);
+  }
+});
+
+test('a caster across the valley draws in the shadow pass every triangle the sun sees', async () => {
+  const got = await page.evaluate(() => {
+    const { THREE, game } = window.__VN;
+    const solid = game.worldView.root.getObjectByName('structures:solid');
+    const { geometry } = solid, index = geometry.index.array, position = geometry.attributes.position;
+    const sun = game.look.sun.shadow.camera;
+    const seen = new THREE.Frustum(), box = new THREE.Box3(), p = new THREE.Vector3();
+    const out = [];
+    for (const [x, z] of [[0, 0], [-200, 150], [240, -240]]) {
+      game.look.update([x + 20, 30, z + 20, x, 0, z, 60], new THREE.Vector3(x, 0, z), 0);
+      game.look.sun.updateMatrixWorld();
+      game.look.sun.shadow.updateMatrices(game.look.sun);
+      seen.setFromProjectionMatrix(new THREE.Matrix4().multiplyMatrices(sun.projectionMatrix, sun.matrixWorldInverse));
+      solid.onBeforeShadow(null, solid, null, sun, geometry);
+      const { start, count } = geometry.drawRange;
+      solid.onAfterShadow(null, solid, null, sun, geometry);
+      let missed = 0, seenCount = 0;
+      for (let t = 0; t < index.length; t += 3) {
+        box.makeEmpty();
+        for (let k = 0; k < 3; k++) box.expandByPoint(p.fromBufferAttribute(position, index[t + k]));
+        if (!seen.intersectsBox(box)) continue;
+        seenCount++;
+        if (t < start || t + 3 > start + count) missed++;
+      }
+      out.push({ missed, seenCount, drawn: count / 3, all: index.length / 3, restored: geometry.drawRange.count });
+    }
+    return out;
+  });
+  for (const r of got) {
+    assert.equal(r.missed, 0, JSON.stringify(r));
+    assert.ok(r.drawn < r.all && r.restored === Infinity, JSON.stringify(r));
+  }
+});

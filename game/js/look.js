@@ -8,21 +8,22 @@ import { UnrealBloomPass } from 'three/addons/postprocessing/UnrealBloomPass.js'
 import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
 
 // The sun's shadow map has `shadow` texels a side over a box `shadowBox` metres wide round the focus.
-// Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`; puff
+// Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`, the
+// towers on the skyline as far as `skylineReach`; puff
 // trees beyond `detail` metres wear their lighter model, the woods' trees beyond `woodDetail`, terrain
 // tiles beyond `groundDetail` their lighter cover. The coins cast shadows where `coinShadows` and
 // have `coinSides` round; each cloud puff has `cloudSides` round.
 export const GFX = {
   high: {
-    dpr: 1.5, shadow: 4096, shadowBox: 110, bloom: true, reach: 720, coverReach: 160,
+    dpr: 1.5, shadow: 4096, shadowBox: 110, bloom: true, reach: 720, coverReach: 160, skylineReach: 720,
     detail: 90, woodDetail: 720, groundDetail: 720, coinShadows: true, coinSides: 32, cloudSides: 14,
   },
   medium: {
-    dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 400, coverReach: 110,
+    dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 400, coverReach: 110, skylineReach: 720,
     detail: 60, woodDetail: 60, groundDetail: 60, coinShadows: false, coinSides: 24, cloudSides: 12,
   },
   low: {
-    dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 240, coverReach: 70,
+    dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 200, coverReach: 70, skylineReach: 400,
     detail: 25, woodDetail: 25, groundDetail: 0, coinShadows: false, coinSides: 14, cloudSides: 8,
   },
 };

@@ -253,7 +253,54 @@ function tiled(heap, m, geometry, material, options) {
   return group;
 }
 
+// A caster that spans the valley draws in the shadow pass only the run of its triangles near the
+// shadow box: its triangles are ordered by strips across x, and the pass draws from the first strip
+// the sun's view takes in to the last.
+const STRIP = 40;  // metres
+const _strip = new THREE.Box3();
+const _sunView = new THREE.Frustum();
+const _sunMatrix = new THREE.Matrix4();
+
+function castNearShadowBox(object) {
+  const { geometry } = object;
+  const index = geometry.index.array, position = geometry.attributes.position;
+  const byStrip = new Map();
+  for (let t = 0; t < index.length; t += 3) {
+    const x = (position.getX(index[t]) + position.getX(index[t + 1]) + position.getX(index[t + 2])) / 3;
+    const key = Math.floor(x / STRIP);
+    if (!byStrip.has(key)) byStrip.set(key, []);
+    byStrip.get(key).push(t);
+  }
+  const sorted = new Uint32Array(index.length);
+  const strips = [];
+  let at = 0;
+  for (const key of [...byStrip.keys()].sort((a, b) => a - b)) {
+    const box = new THREE.Box3(), first = at;
+    for (const t of byStrip.get(key)) {
+      for (let k = 0; k < 3; k++) {
+        sorted[at++] = index[t + k];
+        box.expandByPoint(_strip.min.fromBufferAttribute(position, index[t + k]));
+      }
+    }
+    strips.push({ box, first, count: at - first });
+  }
+  geometry.index.array.set(sorted);
+  object.onBeforeShadow = (renderer, o, camera, sun) => {
+    _sunView.setFromProjectionMatrix(_sunMatrix.multiplyMatrices(sun.projectionMatrix, sun.matrixWorldInverse));
+    let first = index.length, end = 0;
+    for (const strip of strips) {
+      if (!_sunView.intersectsBox(_strip.copy(strip.box).applyMatrix4(o.matrixWorld))) continue;
+      first = Math.min(first, strip.first);
+      end = strip.first + strip.count;
+    }
+    geometry.setDrawRange(first, Math.max(0, end - first));
+  };
+  object.onAfterShadow = () => geometry.setDrawRange(0, Infinity);
+}
+
 const SHADOW_MIN_HEIGHT = 1.2;  // metres
+// Towers stand out on the skyline from far away, where a missing one is plain to see.
+const SKYLINE_MIN_HEIGHT = 20;  // metres
 
 // Ground cover is drawn by the hundred across the valley; its shadows cost a whole extra pass of
 // geometry for specks nobody sees, so only props taller than a knee cast them. The rim woods stand
@@ -310,6 +357,7 @@ export class WorldView {
       const material = this.materials[m.material];
       const options = { cast: m.cast, recv: true };
       const object = m.tiles ? tiled(heap, m, geometry, material, options) : mesh(geometry, material, options);
+      if (m.cast && !m.tiles) castNearShadowBox(object);
       object.name = m.name;
       if (m.tiles) this.terrain = object;
       if (m.material === 'firewall') object.renderOrder = 5;
@@ -334,6 +382,7 @@ export class WorldView {
       const group = instanceProp(proto, list, { cast: castsShadow(g.library, proto), far });
       group.name = `props:${g.name}`;
       group.cover = propSize(proto).y <= SHADOW_MIN_HEIGHT;
+      group.skyline = propSize(proto).y > SKYLINE_MIN_HEIGHT;
       group.wood = g.library === 'nature';
       this.root.add(group);
       return { group, list };
@@ -346,13 +395,14 @@ export class WorldView {
   }
 
   // Before each drawing of the scene, what `camera` gets at the level `gfx`: the props it sees within
-  // reach (ground cover within its shorter one), those that cast into `shadowView` first, lighter
-  // trees beyond the detail distances, and the lighter ground beyond the ground's.
-  prepare(camera, shadowView, { reach, coverReach, detail, woodDetail, groundDetail }) {
+  // reach (ground cover within its shorter one, towers within their longer one), those that cast into
+  // `shadowView` first, lighter trees beyond the detail distances, and the lighter ground beyond the
+  // ground's.
+  prepare(camera, shadowView, { reach, coverReach, skylineReach, detail, woodDetail, groundDetail }) {
     _view.setFromProjectionMatrix(_viewMatrix.multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
     for (const group of this.propGroups) {
-      showInstances(group, camera.position, _view, shadowView, group.cover ? coverReach : reach,
-        group.wood ? woodDetail : detail);
+      const within = group.cover ? coverReach : group.skyline ? skylineReach : reach;
+      showInstances(group, camera.position, _view, shadowView, within, group.wood ? woodDetail : detail);
     }
     for (const { box, full, lighter } of this.terrain.tiles) {
       full.visible = box.distanceToPoint(camera.position) < groundDetail;
