@@ -275,11 +275,14 @@ test('instanced props draw the placements in view and in reach, the shadow caste
     const xs = (im) => Array.from({ length: im.count }, (_, k) => im.instanceMatrix.array[16 * k + 12]);
     const drawn = (reach, detail) => {
       kit.showInstances(group, camera.position, view, shadow, reach, detail);
+      const casters = (im) => {
+        im.onBeforeShadow(null, im);
+        const n = im.count;
+        im.onAfterShadow(null, im);
+        return n;
+      };
       const [im] = group.instances, [far] = group.farInstances;
-      im.onBeforeShadow(null, im);
-      const shadowCount = im.count;
-      im.onAfterShadow(null, im);
-      return { near: xs(im), far: far.visible ? xs(far) : [], shadowCount };
+      return { near: xs(im), far: far.visible ? xs(far) : [], shadowCount: casters(im), farShadowCount: casters(far) };
     };
     const near = drawn(100, 1000);
     kit.setInstance(group, 1, list[1], 0);
@@ -287,23 +290,72 @@ test('instanced props draw the placements in view and in reach, the shadow caste
     const sunkHeight = new THREE.Vector3().setFromMatrixScale(
       new THREE.Matrix4().fromArray(group.instances[0].instanceMatrix.array, 16)).y;
     const lighter = drawn(1000, 50);
-    const none = drawn(0, 0);
+    const farCaster = drawn(1000, 20);
+    const none = drawn(0, 1000);
     const unseen = kit.instanceProp(lib.CommonTree_1, [{ x: -50, y: 0, z: 0 }], { cast: false });
     kit.showInstances(unseen, camera.position, view, shadow, 1000, 1000);
-    return { near, sunk, sunkHeight, lighter, none, unseen: unseen.instances[0].visible,
-      farShadow: group.farInstances.some((im) => im.castShadow) };
+    return { near, sunk, sunkHeight, lighter, farCaster, none, unseen: unseen.instances[0].visible };
   });
   // the tree behind the camera is never drawn; the one at 40 m casts into the box and comes first
-  assert.deepEqual(got.near, { near: [40, 10, 80], far: [], shadowCount: 1 });
+  assert.deepEqual(got.near, { near: [40, 10, 80], far: [], shadowCount: 1, farShadowCount: 0 });
   // a sunk placement is drawn sunk
   assert.deepEqual(got.sunk.near, [40, 10, 80]);
   assert.ok(got.sunkHeight < 0.1, `sunk to ${got.sunkHeight}`);
-  // beyond the detail distance the lighter model stands in, except for a shadow caster
-  assert.deepEqual(got.lighter, { near: [40, 10], far: [200, 80], shadowCount: 1 });
-  assert.equal(got.farShadow, false);
+  // beyond the detail distance the lighter model stands in, for a shadow caster too
+  assert.deepEqual(got.lighter, { near: [40, 10], far: [80, 200], shadowCount: 1, farShadowCount: 0 });
+  assert.deepEqual(got.farCaster, { near: [10], far: [40, 80, 200], shadowCount: 0, farShadowCount: 1 });
   // beyond reach the casters are still drawn: their shadows fall in view
-  assert.deepEqual(got.none, { near: [40], far: [], shadowCount: 1 });
+  assert.deepEqual(got.none, { near: [40], far: [], shadowCount: 1, farShadowCount: 0 });
   assert.equal(got.unseen, false);
+});
+
+test('choosing by cells of the ground shows exactly what testing every placement shows', async () => {
+  const got = await page.evaluate(async () => {
+    const lib = await kit.loadPropLib('nature', '/assets/props/nature.glb');
+    const rng = new Rng(5);
+    const list = Array.from({ length: 600 }, () => ({
+      x: rng.range(-300, 300), y: rng.range(0, 20), z: rng.range(-300, 300), s: rng.range(0.6, 2.5),
+    }));
+    const group = kit.instanceProp(lib.CommonTree_1, list, { far: lib.CommonTree_2 });
+    const frustum = (camera) => {
+      camera.updateMatrixWorld();
+      return new THREE.Frustum().setFromProjectionMatrix(
+        new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    };
+    const sphere = new THREE.Sphere();
+    const mismatches = [], seen = { casters: 0, near: 0, far: 0 };
+    for (let pose = 0; pose < 12; pose++) {
+      const camera = new THREE.PerspectiveCamera(60, 16 / 9, 0.1, 2400);
+      camera.position.set(rng.range(-250, 250), rng.range(2, 60), rng.range(-250, 250));
+      camera.lookAt(rng.range(-250, 250), 0, rng.range(-250, 250));
+      const box = new THREE.OrthographicCamera(-55, 55, 55, -55, 1, 260);
+      box.position.copy(camera.position).add(new THREE.Vector3(50, 100, 60));
+      box.lookAt(camera.position);
+      const view = frustum(camera), shadow = frustum(box);
+      const [reach, detail] = [rng.range(50, 500), rng.range(20, 100)];
+      kit.showInstances(group, camera.position, view, shadow, reach, detail);
+      // every placement on its own
+      const want = { casters: [], near: [], far: [] };
+      list.forEach((p, i) => {
+        sphere.set(new THREE.Vector3().fromArray(group.bounds, 4 * i), group.bounds[4 * i + 3]);
+        const distance = sphere.center.distanceTo(camera.position) - sphere.radius;
+        if (shadow.intersectsSphere(sphere)) want.casters.push(i);
+        else if (distance <= reach && view.intersectsSphere(sphere)) want[distance > detail ? 'far' : 'near'].push(i);
+      });
+      const sorted = (...parts) => parts.flatMap((a) => Array.from(a)).sort((x, y) => x - y);
+      const { near, far } = group;
+      const shown = {
+        casters: sorted(near.chosen.subarray(0, near.casters), far.chosen.subarray(0, far.casters)),
+        near: sorted(near.chosen.subarray(near.casters, near.n)),
+        far: sorted(far.chosen.subarray(far.casters, far.n)),
+      };
+      if (JSON.stringify(shown) !== JSON.stringify(want)) mismatches.push({ pose, shown, want });
+      for (const kind of Object.keys(want)) seen[kind] += want[kind].length;
+    }
+    return { mismatches, seen };
+  });
+  assert.deepEqual(got.mismatches, []);
+  assert.ok(Object.values(got.seen).every((n) => n > 0), `the poses show every kind: ${JSON.stringify(got.seen)}`);
 });
 
 test('the sky, the clouds and the environment light', async () => {
@@ -381,6 +433,15 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
   ]);
   assert.deepEqual(p.errors, []);
   await p.close();
+});
+
+test('graphics levels: the shadow box and the clouds follow the level', async () => {
+  const got = await page.evaluate(() => ['low', 'high', 'medium'].map((level) => {
+    look.applyGfx(level);
+    const { camera } = look.sun.shadow;
+    return [camera.right - camera.left, camera.top - camera.bottom, look.clouds.geometry.parameters.widthSegments];
+  }));
+  assert.deepEqual(got, [[80, 80, 8], [110, 110, 14], [110, 110, 12]]);
 });
 
 test('the bloom is multisampled on a GPU, not on a software rasteriser', async () => {

@@ -49,7 +49,9 @@ before(async () => {
   browser = await launch();
   page = await open(browser, server.url + 'models.html', { width: 1600, height: 1000 });
   await page.waitForFunction(() => window.ready === true);
-  for (const lib of Object.keys(LIBRARIES)) loaded[lib] = await page.evaluate(summariseLibrary, `/assets/props/${lib}.glb`);
+  for (const lib of [...Object.keys(LIBRARIES), 'natureFar']) {
+    loaded[lib] = await page.evaluate(summariseLibrary, `/assets/props/${lib}.glb`);
+  }
   for (const rig of RIGS) loaded[rig] = await page.evaluate(summariseRig, `/assets/villains/${rig}.glb`);
 });
 
@@ -230,6 +232,18 @@ test('rig clips read at a glance', () => {
   }
 });
 
+test('every tree of the woods has a far model of its size with at most half its triangles', () => {
+  const near = new Map(loaded.nature.props.map((p) => [p.name, p]));
+  const trees = loaded.natureFar.props.map((p) => p.name).sort();
+  assert.deepEqual(trees, LIBRARIES.nature.filter((n) => /Tree|Pine/.test(n)).sort());
+  for (const far of loaded.natureFar.props) {
+    const full = near.get(far.name);
+    assert.ok(far.meshes === 1 && far.triangles <= full.triangles / 2, `${far.name}: ${far.triangles} of ${full.triangles}`);
+    const size = (p) => p.max.map((v, i) => v - p.min[i]);
+    size(far).forEach((v, i) => assert.ok(Math.abs(v - size(full)[i]) < 0.08 * size(full)[i], `${far.name} size ${size(far)} vs ${size(full)}`));
+  }
+});
+
 test('the forge writes byte-identical files run to run', () => {
   const a = mkdtempSync(path.join(os.tmpdir(), 'forge-a-'));
   const b = mkdtempSync(path.join(os.tmpdir(), 'forge-b-'));
@@ -239,9 +253,9 @@ test('the forge writes byte-identical files run to run', () => {
     const ms = performance.now() - t0;
     execFileSync(FORGE, [b]);
     const files = ['props', 'villains'].flatMap((d) => readdirSync(path.join(a, d)).map((f) => `${d}/${f}`));
-    assert.equal(files.length, 8);
+    assert.equal(files.length, 9);
     for (const f of files) assert.ok(readFileSync(path.join(a, f)).equals(readFileSync(path.join(b, f))), f);
-    console.log(`forge: generation ${ms.toFixed(0)} ms for all eight files`);
+    console.log(`forge: generation ${ms.toFixed(0)} ms for all nine files`);
   } finally {
     rmSync(a, { recursive: true, force: true });
     rmSync(b, { recursive: true, force: true });

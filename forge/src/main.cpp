@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   using forge::Villain;
   const std::pair<const char*, std::function<std::vector<uint8_t>()>> files[] = {
       {"props/nature.glb", forge::buildNature},
+      {"props/natureFar.glb", forge::buildNatureFar},
       {"props/city.glb", forge::buildCity},
       {"props/casino.glb", forge::buildCasino},
       {"props/animals.glb", forge::buildAnimals},

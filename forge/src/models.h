@@ -1,4 +1,4 @@
-// The model files the forge makes: four prop libraries and four villain rigs.
+// The model files the forge makes: four prop libraries, the lighter trees and four villain rigs.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,6 +7,7 @@
 namespace forge {
 
 std::vector<uint8_t> buildNature();
+std::vector<uint8_t> buildNatureFar();
 std::vector<uint8_t> buildCity();
 std::vector<uint8_t> buildCasino();
 std::vector<uint8_t> buildAnimals();

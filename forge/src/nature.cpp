@@ -15,8 +15,11 @@ constexpr uint32_t WHITE = 0xffffff;
 
 class Nature {
  public:
-  Nature()
-      : bark_(barkTexture(11, 0x9a6a45, 0x5a3a26)),
+  // A far library holds the trees alone, each with half the sides round: what stands in for them
+  // beyond the detail distance, where the difference is a pixel or two.
+  explicit Nature(bool far = false)
+      : far_(far),
+        bark_(barkTexture(11, 0x9a6a45, 0x5a3a26)),
         leaves_(foliageTexture(12, 0x5cb84a)),
         lime_(foliageTexture(13, 0x8fcc4a)),
         needles_(needleTexture(14)),
@@ -74,25 +77,29 @@ class Nature {
     dress(p, sheet, {{bark, std::move(wood)}, {crown, std::move(foliage)}}, {AlphaMode::Mask, false, tint});
   }
 
+  // Sides round a trunk, branch or blob: `full` in the near library, half of it in the far one.
+  int sides(int full) const { return far_ ? full / 2 : full; }
+
   void tree(const TreeSpec& t) {
     Prop& p = lib.prop(t.name);
     Mesh wood = trunk(t.height, t.rBase, t.rTop);
     for (const Branch& b : t.branches) wood.append(branch(b.from, b.to, b.r0, b.r1));
     Seeded rng(t.seed);
     Mesh crown;
-    for (const Crown& c : t.crowns) crown.append(canopy(rng, c.centre, c.radii, c.blobs));
+    for (const Crown& c : t.crowns) crown.append(canopy(rng, c.centre, c.radii, c.blobs, sides(12)));
     wooded(p, std::move(wood), std::move(crown), t.lime ? lime_ : leaves_, {2, 1}, t.tint);
   }
 
-  static Mesh trunk(float h, float rb, float rt) {
-    return lathe({{0, 0}, {rb * 1.45f, 0}, {rb * 1.45f, 0}, {rb * 1.1f, 0.2f}, {rb, 0.6f}, {rt, h}, {0, h + rt}}, 14);
+  Mesh trunk(float h, float rb, float rt) const {
+    return lathe({{0, 0}, {rb * 1.45f, 0}, {rb * 1.45f, 0}, {rb * 1.1f, 0.2f}, {rb, 0.6f}, {rt, h}, {0, h + rt}},
+                 sides(14));
   }
 
-  static Mesh branch(Vec3 from, Vec3 to, float r0, float r1) {
+  Mesh branch(Vec3 from, Vec3 to, float r0, float r1) const {
     auto path = bowedPath(from, to, {0, 1, 0}, 0.25f, 5);
     std::vector<float> radii;
     for (size_t i = 0; i < path.size(); ++i) radii.push_back(r0 + (r1 - r0) * float(i) / float(path.size() - 1));
-    return tube(path, radii, 10);
+    return tube(path, radii, sides(10));
   }
 
   void commonTrees() {
@@ -115,10 +122,10 @@ class Nature {
           105, 0xc8e6b4, false});
   }
 
-  static Mesh pineTier(float y0, float r, float h) {
+  Mesh pineTier(float y0, float r, float h) const {
     return lathe({{0, y0}, {r * 0.8f, y0}, {r, y0 + 0.06f * h}, {r * 0.92f, y0 + 0.18f * h}, {r * 0.45f, y0 + 0.6f * h},
                   {0, y0 + h}},
-                 14);
+                 sides(14));
   }
 
   void pines() {
@@ -146,13 +153,13 @@ class Nature {
   void twistedTree() {
     Prop& p = lib.prop("TwistedTree_1");
     std::vector<Vec3> path{{0, 0, 0}, {0.35f, 1, 0.1f}, {0, 2, 0.5f}, {-0.55f, 3, 0.25f}, {-0.35f, 3.9f, -0.25f}};
-    Mesh wood = tube(path, {0.42f, 0.32f, 0.27f, 0.22f, 0.17f}, 12);
+    Mesh wood = tube(path, {0.42f, 0.32f, 0.27f, 0.22f, 0.17f}, sides(12));
     wood.append(branch({0, 2, 0.5f}, {1.5f, 3.4f, 0.9f}, 0.15f, 0.08f));
     wood.append(branch({-0.5f, 3, 0.25f}, {-1.8f, 3.6f, -0.6f}, 0.12f, 0.07f));
     Seeded rng(106);
-    Mesh crown = canopy(rng, {-0.35f, 4.4f, -0.25f}, {2.0f, 0.85f, 2.0f}, 5);
-    crown.append(canopy(rng, {1.6f, 3.7f, 0.9f}, {1.2f, 0.6f, 1.2f}, 3));
-    crown.append(canopy(rng, {-1.9f, 3.9f, -0.6f}, {1.1f, 0.55f, 1.1f}, 3));
+    Mesh crown = canopy(rng, {-0.35f, 4.4f, -0.25f}, {2.0f, 0.85f, 2.0f}, 5, sides(12));
+    crown.append(canopy(rng, {1.6f, 3.7f, 0.9f}, {1.2f, 0.6f, 1.2f}, 3, sides(12)));
+    crown.append(canopy(rng, {-1.9f, 3.9f, -0.6f}, {1.1f, 0.55f, 1.1f}, 3, sides(12)));
     wooded(p, std::move(wood), std::move(crown), lime_, {2, 1}, 0xf4e0a0);
   }
 
@@ -332,6 +339,7 @@ class Nature {
     return it->second;
   }
 
+  const bool far_;
   const Image bark_, leaves_, lime_, needles_, grass_, wispy_, fern_, flowers_, rock_, cap_, stem_;
   std::map<const Image*, int> textures_;
 };
@@ -348,6 +356,14 @@ std::vector<uint8_t> buildNature() {
   n.twistedTree();
   n.groundCover();
   n.smallThings();
+  return n.lib.finish();
+}
+
+std::vector<uint8_t> buildNatureFar() {
+  Nature n(true);
+  n.commonTrees();
+  n.pines();
+  n.twistedTree();
   return n.lib.finish();
 }
 

@@ -1,6 +1,7 @@
 // The coins on screen: one instanced mesh per coin type, whose instance matrices the core writes
 // into wasm memory every frame, and the gold coin's column of light.
 import { THREE, mat, roundedDisc, canvasTex, withStops, glowSprite, mergeGeometries } from './kit.js';
+import { GFX } from './look.js';
 
 // The coin's symbol on a glossy disc that fills the square.
 function faceTex(type) {
@@ -31,19 +32,23 @@ function projectUv(geo, CR, mirror = false) {
   return geo;
 }
 
-// An upright coin (axis along z): a rounded rim, then both faces, as two material groups.
-function coinGeometry(CR) {
+// An upright coin (axis along z) of `sides` round: a rounded rim, then both faces, as two material
+// groups.
+function coinGeometry(CR, sides) {
   const T = 0.32 * CR, faceZ = T / 2 + 0.003;
-  const rim = projectUv(roundedDisc(CR, T, 0.45 * T, 32).rotateX(Math.PI / 2), CR);
-  const front = projectUv(new THREE.CircleGeometry(0.86 * CR, 32).translate(0, 0, faceZ), CR);
-  const back = projectUv(new THREE.CircleGeometry(0.86 * CR, 32).rotateY(Math.PI).translate(0, 0, -faceZ), CR, true);
+  const rim = projectUv(roundedDisc(CR, T, 0.45 * T, sides).rotateX(Math.PI / 2), CR);
+  const front = projectUv(new THREE.CircleGeometry(0.86 * CR, sides).translate(0, 0, faceZ), CR);
+  const back = projectUv(new THREE.CircleGeometry(0.86 * CR, sides).rotateY(Math.PI).translate(0, 0, -faceZ), CR, true);
   return mergeGeometries([rim, mergeGeometries([front, back])], true);
 }
 
 export class CoinsView {
   // types: the core's coin types, COINS then GOLD ({n, c, rim, s}); coin: its {CAP, CR}.
   constructor(scene, types, coin) {
-    const geo = coinGeometry(coin.CR);
+    // sides round -> the coin of that many, made when a graphics level first asks for it
+    this.shapes = {};
+    this.CR = coin.CR;
+    const geo = this.shape(GFX.high.coinSides);
     this.meshes = types.map((type) => {
       const face = faceTex(type);
       const im = new THREE.InstancedMesh(geo, [
@@ -89,8 +94,18 @@ export class CoinsView {
     }
   }
 
-  castShadows(on) {
-    for (const im of this.meshes) im.castShadow = on;
+  shape(sides) {
+    this.shapes[sides] ??= coinGeometry(this.CR, sides);
+    return this.shapes[sides];
+  }
+
+  // The graphics level's coins: whether they cast shadows and how many sides they have round.
+  useLevel({ coinShadows, coinSides }) {
+    const geometry = this.shape(coinSides);
+    for (const im of this.meshes) {
+      im.castShadow = coinShadows;
+      im.geometry = geometry;
+    }
   }
 
   // Each mesh's instance data becomes its type's stretch of the core's view (no copy); again only

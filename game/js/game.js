@@ -14,7 +14,7 @@ import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
 
-const PROP_LIBS = ['nature', 'city', 'casino', 'animals'];
+const PROP_LIBS = ['nature', 'natureFar', 'city', 'casino', 'animals'];
 const BOOT_STEPS = PROP_LIBS.length + 3;  // the libraries, the regulators, the world, the shaders
 
 export class Game {
@@ -55,7 +55,7 @@ export class Game {
     this.look.scene.onBeforeRender = (renderer, scene, camera) => {
       const gfx = GFX[this.look.level];
       this.worldView.prepare(camera, this.look.shadowView(), gfx);
-      this.coins?.castShadows(gfx.coinShadows);
+      this.coins?.useLevel(gfx);
     };
     ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);

@@ -123,6 +123,7 @@ const ADJUST = {
     }
   },
 };
+ADJUST.natureFar = ADJUST.nature;  // the lighter trees look like the trees they stand in for
 
 // Materials are shared between meshes (the city's lamps are one material on many meshes), so each
 // is adjusted once however many meshes use it.
@@ -218,22 +219,34 @@ function instancedMeshes(proto, placements, cast, recv) {
 }
 
 // One prop kind: its meshes instanced over every placement, and with `far` (a lighter model of the
-// same prop) a second set that stands in for it beyond the level's detail distance. The far set
-// casts no shadow and starts hidden.
+// same prop) a second set that stands in for it beyond the level's detail distance, in the shadow
+// pass too. The far set starts hidden.
 export function instanceProp(proto, placements, { cast = true, recv = true, far = null } = {}) {
   const group = new THREE.Group();
   group.instances = instancedMeshes(proto, placements, cast, recv);
-  group.farInstances = far ? instancedMeshes(far, placements, false, recv) : [];
+  group.farInstances = far ? instancedMeshes(far, placements, cast, recv) : [];
   for (const im of group.farInstances) {
     im.count = im.drawn = im.casters = 0;
     im.visible = false;
   }
   group.bounds = placementSpheres(proto, placements);
-  group.chosen = new Int32Array(placements.length);
+  Object.assign(group, placementCells(group.bounds));
+  group.near = choice(placements.length);
+  group.far = choice(far ? placements.length : 0);
   group.casting = new Uint8Array(placements.length);
   group.changed = true;
   group.add(...group.instances, ...group.farInstances);
   return group;
+}
+
+// The placements one set of meshes draws this frame: chosen[0 … n), its shadow casters first.
+function choice(size) {
+  return { chosen: new Int32Array(size), n: 0, casters: 0, changed: false };
+}
+
+function choose(set, i) {
+  set.changed ||= set.chosen[set.n] !== i;
+  set.chosen[set.n++] = i;
 }
 
 // A sphere round each placement at full size (x, y, z, radius), for choosing what to draw.
@@ -248,43 +261,99 @@ function placementSpheres(proto, placements) {
   return out;
 }
 
+const CELL = 32;  // metres
+
+// The placements by square cells of the ground: `order` lists them cell by cell, cell c holding
+// order[cellFirst[c] … cellFirst[c + 1]), inside the sphere cellSpheres[c] that holds all of theirs.
+// A cell wholly outside a frustum or beyond reach rejects its placements without testing each.
+function placementCells(bounds) {
+  const count = bounds.length / 4;
+  const byCell = new Map();
+  for (let i = 0; i < count; i++) {
+    const key = `${Math.floor(bounds[4 * i] / CELL)},${Math.floor(bounds[4 * i + 2] / CELL)}`;
+    if (!byCell.has(key)) byCell.set(key, []);
+    byCell.get(key).push(i);
+  }
+  const cells = [...byCell.values()];
+  const order = new Int32Array(cells.flat());
+  const cellFirst = new Int32Array(cells.length + 1);
+  const cellSpheres = cells.map((members, c) => {
+    cellFirst[c + 1] = cellFirst[c] + members.length;
+    const box = new THREE.Box3();
+    for (const i of members) box.expandByPoint(_pos.fromArray(bounds, 4 * i));
+    const sphere = new THREE.Sphere(box.getCenter(new THREE.Vector3()), 0);
+    for (const i of members) {
+      sphere.radius = Math.max(sphere.radius, sphere.center.distanceTo(_pos.fromArray(bounds, 4 * i)) + bounds[4 * i + 3]);
+    }
+    return sphere;
+  });
+  return { order, cellFirst, cellSpheres, cellCasting: new Uint8Array(cells.length) };
+}
+
+const OUTSIDE = 0, PARTLY = 1, INSIDE = 2;
+
+// Where `sphere` lies against `frustum`: wholly outside, partly or wholly inside.
+function sideOf(frustum, sphere) {
+  let side = INSIDE;
+  for (const plane of frustum.planes) {
+    const d = plane.distanceToPoint(sphere.center);
+    if (d < -sphere.radius) return OUTSIDE;
+    if (d < sphere.radius) side = PARTLY;
+  }
+  return side;
+}
+
+function sphereOf(bounds, i) {
+  return _sphere.set(_pos.fromArray(bounds, 4 * i), bounds[4 * i + 3]);
+}
+
 // Draws the placements whose spheres are in `view` (a frustum) and within `reach` of `eye`, putting
 // first those that cast into `shadowView`, which alone go into the shadow pass. Beyond `detail`
-// metres the far model, where the kind has one, stands in for those that cast no shadow in view.
+// metres the far model, where the kind has one, stands in for the prop in both passes.
 // Instances move into the drawn buffers only when the choice or a placement changed.
 export function showInstances(group, eye, view, shadowView, reach, detail) {
-  const { bounds, chosen, casting, instances, farInstances } = group;
-  const count = casting.length;
-  const sphereOf = (i) => _sphere.set(_pos.fromArray(bounds, 4 * i), bounds[4 * i + 3]);
-  // near ones fill `chosen` from the front, far ones from the back
-  let near = 0, far = count, changed = group.changed;
-  const put = (slot, i) => {
-    changed ||= chosen[slot] !== i;
-    chosen[slot] = i;
-  };
-  const casts = instances[0]?.castShadow;
-  for (let i = 0; i < count; i++) {
-    casting[i] = casts && shadowView.intersectsSphere(sphereOf(i)) ? 1 : 0;
-    if (casting[i]) put(near++, i);
-  }
-  const casters = near;
+  const { bounds, casting, instances, farInstances, order, cellFirst, cellSpheres, cellCasting, near, far } = group;
+  const cells = cellSpheres.length;
   const lighter = farInstances.length > 0;
-  for (let i = 0; i < count; i++) {
-    if (casting[i]) continue;
-    const distance = sphereOf(i).center.distanceTo(eye) - _sphere.radius;
-    if (distance > reach || !view.intersectsSphere(_sphere)) continue;
-    if (lighter && distance > detail) put(--far, i);
-    else put(near++, i);
+  near.n = far.n = 0;
+  near.changed = far.changed = group.changed;
+  const casts = instances[0]?.castShadow;
+  for (let c = 0; c < cells; c++) {
+    const side = casts ? sideOf(shadowView, cellSpheres[c]) : OUTSIDE;
+    cellCasting[c] = side !== OUTSIDE ? 1 : 0;
+    if (side === OUTSIDE) continue;
+    for (let k = cellFirst[c]; k < cellFirst[c + 1]; k++) {
+      const i = order[k];
+      sphereOf(bounds, i);
+      casting[i] = side === INSIDE || shadowView.intersectsSphere(_sphere) ? 1 : 0;
+      if (!casting[i]) continue;
+      const distance = _sphere.center.distanceTo(eye) - _sphere.radius;
+      choose(lighter && distance > detail ? far : near, i);
+    }
   }
-  show(instances, chosen, 0, near, casters, changed);
-  show(farInstances, chosen, far, count, 0, changed);
+  near.casters = near.n;
+  far.casters = far.n;
+  for (let c = 0; c < cells; c++) {
+    const cell = cellSpheres[c];
+    if (cell.center.distanceTo(eye) - cell.radius > reach) continue;
+    const side = sideOf(view, cell);
+    if (side === OUTSIDE) continue;
+    for (let k = cellFirst[c]; k < cellFirst[c + 1]; k++) {
+      const i = order[k];
+      if (cellCasting[c] && casting[i]) continue;
+      const distance = sphereOf(bounds, i).center.distanceTo(eye) - _sphere.radius;
+      if (distance > reach || (side === PARTLY && !view.intersectsSphere(_sphere))) continue;
+      choose(lighter && distance > detail ? far : near, i);
+    }
+  }
+  show(instances, near);
+  show(farInstances, far);
   group.changed = false;
 }
 
-// Draws the placements chosen[from … to) with the meshes given, the first `casters` of them in the
-// shadow pass too; copies their matrices only when `changed` or the counts moved.
-function show(meshes, chosen, from, to, casters, changed) {
-  const n = to - from;
+// Draws the placements `set` chose with the meshes given, its casters in the shadow pass too; copies
+// their matrices only when the choice changed or the counts moved.
+function show(meshes, { chosen, n, casters, changed }) {
   for (const im of meshes) {
     changed ||= im.drawn !== n || im.casters !== casters;
     im.drawn = im.count = n;
@@ -295,7 +364,7 @@ function show(meshes, chosen, from, to, casters, changed) {
   for (const im of meshes) {
     const { array } = im.instanceMatrix;
     for (let k = 0; k < n; k++) {
-      const at = 16 * chosen[from + k];
+      const at = 16 * chosen[k];
       for (let e = 0; e < 16; e++) array[16 * k + e] = im.placed[at + e];
     }
     im.instanceMatrix.clearUpdateRanges();
@@ -309,6 +378,7 @@ export function setInstance(group, i, p, k) {
   const s = p.s ?? 1;
   const wide = s * (0.25 + 0.75 * k);
   const tall = s * (p.sy ?? 1) * Math.max(0.02, k);
-  for (const im of [...group.instances, ...group.farInstances]) placeInstance(im, i, p, wide, tall);
+  for (let m = 0; m < group.instances.length; m++) placeInstance(group.instances[m], i, p, wide, tall);
+  for (let m = 0; m < group.farInstances.length; m++) placeInstance(group.farInstances[m], i, p, wide, tall);
   group.changed = true;
 }

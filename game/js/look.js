@@ -7,18 +7,28 @@ import { RenderPass } from 'three/addons/postprocessing/RenderPass.js';
 import { UnrealBloomPass } from 'three/addons/postprocessing/UnrealBloomPass.js';
 import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
 
-// Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`; trees
-// beyond `detail` metres wear their lighter model, terrain tiles beyond `groundDetail` their lighter
-// cover; the coins cast shadows where `coinShadows`.
+// The sun's shadow map has `shadow` texels a side over a box `shadowBox` metres wide round the focus.
+// Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`; puff
+// trees beyond `detail` metres wear their lighter model, the woods' trees beyond `woodDetail`, terrain
+// tiles beyond `groundDetail` their lighter cover. The coins cast shadows where `coinShadows` and
+// have `coinSides` round; each cloud puff has `cloudSides` round.
 export const GFX = {
-  high: { dpr: 1.5, shadow: 4096, bloom: true, reach: 720, coverReach: 160, detail: 90, groundDetail: 720, coinShadows: true },
-  medium: { dpr: 1, shadow: 2048, bloom: false, reach: 400, coverReach: 110, detail: 60, groundDetail: 60, coinShadows: false },
-  low: { dpr: 0.75, shadow: 1024, bloom: false, reach: 240, coverReach: 70, detail: 35, groundDetail: 30, coinShadows: false },
+  high: {
+    dpr: 1.5, shadow: 4096, shadowBox: 110, bloom: true, reach: 720, coverReach: 160,
+    detail: 90, woodDetail: 720, groundDetail: 720, coinShadows: true, coinSides: 32, cloudSides: 14,
+  },
+  medium: {
+    dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 400, coverReach: 110,
+    detail: 60, woodDetail: 60, groundDetail: 60, coinShadows: false, coinSides: 24, cloudSides: 12,
+  },
+  low: {
+    dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 240, coverReach: 70,
+    detail: 25, woodDetail: 25, groundDetail: 0, coinShadows: false, coinSides: 14, cloudSides: 8,
+  },
 };
 
 export const FOG = { color: '#eaf0ff', near: 170, far: 720 };
 export const SUN_DIR = new THREE.Vector3(0.45, 0.85, 0.55).normalize();
-const SHADOW_BOX = 110;
 const SUN_DISTANCE = 120;
 const ENV_INTENSITY = 0.7;
 const RIPPLE_DRIFT = new THREE.Vector2(0.012, 0.007); // water normal map offset per second
@@ -82,6 +92,13 @@ function makeSky() {
   return sky;
 }
 
+// sides round -> the cloud puff of that many, made when a graphics level first asks for it
+const puffShapes = {};
+function puffShape(sides) {
+  puffShapes[sides] ??= new THREE.SphereGeometry(1, sides, Math.round(0.7 * sides));
+  return puffShapes[sides];
+}
+
 // 22 clouds from the fixed stream 77, the same sky over every world. Every puff is an instance of
 // one sphere, so the whole sky of clouds is a single draw.
 function makeClouds() {
@@ -112,7 +129,7 @@ function makeClouds() {
     }
   }
   const material = mat({ color: '#ffffff', rough: 1, emissive: '#dfe8ff', emissiveIntensity: 0.35, fog: false });
-  const clouds = new THREE.InstancedMesh(new THREE.SphereGeometry(1, 14, 10), material, puffs.length);
+  const clouds = new THREE.InstancedMesh(puffShape(GFX.high.cloudSides), material, puffs.length);
   puffs.forEach((m, i) => clouds.setMatrixAt(i, m));
   clouds.computeBoundingSphere();
   clouds.name = 'clouds';
@@ -145,10 +162,9 @@ export class Look {
     this.sky = makeSky();
     this.sun = new THREE.DirectionalLight('#fff0d6', 2.3);
     this.sun.castShadow = true;
-    const half = SHADOW_BOX / 2;
-    Object.assign(this.sun.shadow.camera, { left: -half, right: half, top: half, bottom: -half, near: 1, far: 260 });
+    Object.assign(this.sun.shadow.camera, { near: 1, far: 260 });
     Object.assign(this.sun.shadow, { bias: -0.0004, normalBias: 0.04, intensity: 0.5 });
-    this.sun.shadow.camera.updateProjectionMatrix();
+    this.fitShadowBox();
     this.hemi = new THREE.HemisphereLight('#d6e8ff', '#e9d6b8', 0.95);
     this.clouds = makeClouds();
     this.scene.add(this.sky, this.sun, this.sun.target, this.hemi, this.clouds);
@@ -159,10 +175,18 @@ export class Look {
     const g = GFX[level];
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, g.dpr));
     this.sun.shadow.mapSize.set(g.shadow, g.shadow);
+    this.fitShadowBox();
+    this.clouds.geometry = puffShape(g.cloudSides);
     this.sun.shadow.map?.dispose();
     this.sun.shadow.map = null;
     this.dropBloom();
     if (g.bloom) this.composer = this.bloomChain();
+  }
+
+  fitShadowBox() {
+    const half = GFX[this.level].shadowBox / 2;
+    Object.assign(this.sun.shadow.camera, { left: -half, right: half, top: half, bottom: -half });
+    this.sun.shadow.camera.updateProjectionMatrix();
   }
 
   bloomChain() {
@@ -231,7 +255,7 @@ export class Look {
 
   // Shadow texel in metres at the level in force; the box centre snaps to it so edges do not crawl.
   shadowTarget(focus, out) {
-    const snap = SHADOW_BOX / GFX[this.level].shadow;
+    const snap = GFX[this.level].shadowBox / GFX[this.level].shadow;
     return out.set(Math.round(focus.x / snap) * snap, focus.y, Math.round(focus.z / snap) * snap);
   }
 

@@ -164,9 +164,10 @@ function puffTree(detail, seed, [dark, light]) {
   return mergeGeometries([oneColour(trunk, '#8a5a3a'), canopy]);
 }
 
-// The puff libraries by sphere detail; each kind's next lighter library stands in for it far away.
+// The puff libraries by sphere detail; each kind's next lighter library stands in for it far away,
+// as the forge's far trees do for the nature library's.
 const PUFF_DETAIL = { puff: 2, puffFar: 1, puffFaint: 0 };
-const LIGHTER = { puff: 'puffFar', puffFar: 'puffFaint' };
+const LIGHTER = { puff: 'puffFar', puffFar: 'puffFaint', nature: 'natureFar' };
 
 export function makePuffTrees() {
   const material = mat({ vertexColors: true, rough: 0.85 });
@@ -185,7 +186,7 @@ export function makePuffTrees() {
 export function propCatalog() {
   const out = {};
   for (const [library, lib] of Object.entries(props)) {
-    if (library in PUFF_DETAIL) continue;
+    if (library in PUFF_DETAIL || library === LIGHTER.nature) continue;
     out[library] = {};
     for (const [name, root] of Object.entries(lib)) out[library][name] = propSize(root).toArray();
   }
@@ -333,6 +334,7 @@ export class WorldView {
       const group = instanceProp(proto, list, { cast: castsShadow(g.library, proto), far });
       group.name = `props:${g.name}`;
       group.cover = propSize(proto).y <= SHADOW_MIN_HEIGHT;
+      group.wood = g.library === 'nature';
       this.root.add(group);
       return { group, list };
     });
@@ -345,11 +347,12 @@ export class WorldView {
 
   // Before each drawing of the scene, what `camera` gets at the level `gfx`: the props it sees within
   // reach (ground cover within its shorter one), those that cast into `shadowView` first, lighter
-  // trees beyond the detail distance, and the lighter ground beyond the ground's.
-  prepare(camera, shadowView, { reach, coverReach, detail, groundDetail }) {
+  // trees beyond the detail distances, and the lighter ground beyond the ground's.
+  prepare(camera, shadowView, { reach, coverReach, detail, woodDetail, groundDetail }) {
     _view.setFromProjectionMatrix(_viewMatrix.multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
     for (const group of this.propGroups) {
-      showInstances(group, camera.position, _view, shadowView, group.cover ? coverReach : reach, detail);
+      showInstances(group, camera.position, _view, shadowView, group.cover ? coverReach : reach,
+        group.wood ? woodDetail : detail);
     }
     for (const { box, full, lighter } of this.terrain.tiles) {
       full.visible = box.distanceToPoint(camera.position) < groundDetail;
