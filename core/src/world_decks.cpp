@@ -137,6 +137,7 @@ void World::makeDecks() {
     }
     d.pathCount = static_cast<uint32_t>(deckPath.size()) - d.pathBegin;
   }
+  indexDecks();
 }
 
 std::vector<std::array<double, 2>> World::pierSpots(const Deck& d, double gap) const {

@@ -24,6 +24,29 @@ int64_t cellOf(double v) {
 
 double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+constexpr double kDeckCell = 24;
+constexpr int kDeckCells = 31;  // the whole grid, 744 m
+
+// The coarse cell of a coordinate, clamped into the grid; not a number reads the first.
+int deckCellOf(double v) {
+  double c = std::floor((v - World::ORG) / kDeckCell);
+  return c >= kDeckCells - 1 ? kDeckCells - 1 : c >= 0 ? static_cast<int>(c) : 0;
+}
+
+// Calls fn(cell) for the cells a deck's box meets: a bridge's grown samples, or the tunnel lid's
+// turned rectangle with a metre to spare.
+template <class Fn>
+void forDeckCells(const Deck& d, Fn fn) {
+  std::array<double, 4> box = {d.box[0], d.box[1], d.box[2], d.box[3]};
+  if (!d.pathCount) {
+    double hx = std::fabs(d.ux) * d.len / 2 + std::fabs(d.uz) * d.wid / 2 + 1;
+    double hz = std::fabs(d.uz) * d.len / 2 + std::fabs(d.ux) * d.wid / 2 + 1;
+    box = {d.x - hx, d.z - hz, d.x + hx, d.z + hz};
+  }
+  for (int j = deckCellOf(box[1]), j1 = deckCellOf(box[3]); j <= j1; ++j)
+    for (int i = deckCellOf(box[0]), i1 = deckCellOf(box[2]); i <= i1; ++i) fn(j * kDeckCells + i);
+}
+
 }  // namespace
 
 const char* surfaceKindName(SurfaceKind k) {
@@ -81,17 +104,29 @@ std::optional<DeckProjection> World::deckProject(const Deck& d, double x, double
   return best;
 }
 
+void World::indexDecks() {
+  deckCellStart.assign(kDeckCells * kDeckCells + 1, 0);
+  for (const Deck& d : decks) forDeckCells(d, [&](int c) { ++deckCellStart[c + 1]; });
+  for (size_t c = 1; c < deckCellStart.size(); ++c) deckCellStart[c] += deckCellStart[c - 1];
+  deckCells.resize(deckCellStart.back());
+  std::vector<uint32_t> next(deckCellStart.begin(), deckCellStart.end() - 1);
+  for (size_t i = 0; i < decks.size(); ++i)
+    forDeckCells(decks[i], [&](int c) { deckCells[next[c]++] = static_cast<uint32_t>(i); });
+}
+
 int World::deckAt(double x, double z) const {
-  for (size_t i = 0; i < decks.size(); ++i) {
+  const int cell = deckCellOf(z) * kDeckCells + deckCellOf(x);
+  for (uint32_t k = deckCellStart[cell]; k < deckCellStart[cell + 1]; ++k) {
+    const int i = static_cast<int>(deckCells[k]);
     const Deck& d = decks[i];
     if (d.pathCount) {
       if (x < d.box[0] || z < d.box[1] || x > d.box[2] || z > d.box[3]) continue;
       auto p = deckProject(d, x, z);
-      if (p && p->off <= d.wid / 2) return static_cast<int>(i);
+      if (p && p->off <= d.wid / 2) return i;
     } else {
       double dx = x - d.x, dz = z - d.z;
       double a = dx * d.ux + dz * d.uz, b = -dx * d.uz + dz * d.ux;
-      if (std::fabs(a) <= d.len / 2 && std::fabs(b) <= d.wid / 2) return static_cast<int>(i);
+      if (std::fabs(a) <= d.len / 2 && std::fabs(b) <= d.wid / 2) return i;
     }
   }
   return -1;

@@ -258,6 +258,28 @@ TEST(WorldQueries, SurfacesAboveAndBelowDecks) {
       EXPECT_EQ(w.deckAt(p.x + p.tz * o, p.z - p.tx * o), 1) << o;
 }
 
+// Every deck is found out to its sides and corners wherever it lies, and nothing beyond the valley
+// or at a non-finite spot is a deck.
+TEST(WorldQueries, EveryDeckIsFoundAllOverIt) {
+  const World& w = genesis();
+  for (int i = 0; i < static_cast<int>(w.decks.size()); ++i) {
+    const auto& d = w.decks[i];
+    if (d.tunnel) {
+      for (double a : {-d.len / 2 + 0.05, d.len / 2 - 0.05})
+        for (double b : {-d.wid / 2 + 0.05, d.wid / 2 - 0.05})
+          EXPECT_EQ(w.deckAt(d.x + a * d.ux - b * d.uz, d.z + a * d.uz + b * d.ux), i) << a << "," << b;
+      continue;
+    }
+    auto path = w.path(d);
+    for (const auto& p : path.subspan(1, path.size() - 2))  // past an end sample's side is off the deck
+      for (double o : {-d.wid / 2 + 0.05, 0.0, d.wid / 2 - 0.05})
+        EXPECT_EQ(w.deckAt(p.x + p.tz * o, p.z - p.tx * o), i) << i << " " << o;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (auto [x, z] : {std::pair{1e6, 0.0}, {-1e6, 1e6}, {std::nan(""), 0.0}, {0.0, -inf}})
+    EXPECT_EQ(w.deckAt(x, z), -1) << x << "," << z;
+}
+
 TEST(WorldQueries, ShallowShoreIsNotWater) {
   World w = genesis();
   const int N = World::N;

@@ -215,6 +215,7 @@ class World {
  private:
   void generate();
   void makeDecks();
+  void indexDecks();
   void pierColliders();
   void trenchWallColliders();
   void placeProps(const PropCatalog& props);
@@ -222,6 +223,9 @@ class World {
   void placeHomes();
 
   std::vector<std::array<double, 2>> colTurn;  // cos and sin of each collider's yaw
+  // For deckAt: the decks whose box meets each coarse cell of the valley, in deck order, cell c
+  // holding deckCells[deckCellStart[c]] up to deckCells[deckCellStart[c + 1]].
+  std::vector<uint32_t> deckCellStart, deckCells;
 };
 
 // Digests of what a world holds, for parity checks and the CLI.
