@@ -19,8 +19,9 @@ after(async () => {
 
 // Opens the page with the given stored vn3d.* texts already in place, its frame loop held: the tests
 // draw the frames they look at themselves (through the automation's step, or game.render).
-async function boot(query = '?test', stored = {}) {
+async function boot(query = '?test', stored = {}, before = null) {
   const page = await heldGamePage(browser);
+  if (before) await page.addInitScript(before);
   await page.addInitScript((items) => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
@@ -73,9 +74,19 @@ test('boots to the menu with defaults and draws the scene', async () => {
 });
 
 test("a player's boot builds the shaders and draws the menu once before the loading card goes", async () => {
-  const page = await boot('', { gfx: '"low"' });
+  const page = await boot('', { gfx: '"low"' }, () => {
+    window.loadTexts = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const what = document.getElementById('load-what');
+      new MutationObserver((records) => {
+        for (const r of records) if (r.addedNodes[0]) loadTexts.push(r.addedNodes[0].textContent);
+      }).observe(what, { childList: true });
+    });
+  });
   assert.equal(await hidden(page, 'loading'), true);
-  assert.equal(await text(page, 'load-what'), 'Compiled the shaders');
+  const texts = await page.evaluate(() => loadTexts);
+  assert.deepEqual(texts.slice(5), ['Built Vizuzed Adiduz', 'Compiled the shaders']);
+  assert.deepEqual(texts.slice(0, 5).sort(), ['Loaded animals', 'Loaded casino', 'Loaded city', 'Loaded nature', 'Loaded the regulators']);
   assert.equal(await page.$eval('#load-bar', (el) => el.style.width), '100%');
   const t = await page.evaluate(() => window.game.bootTimes);
   assert.ok(t.build <= t.shaders && t.shaders <= t.warm, JSON.stringify(t));

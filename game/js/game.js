@@ -14,8 +14,9 @@ import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
 
-const PROP_LIBS = ['nature', 'natureFar', 'city', 'casino', 'animals'];
-const BOOT_STEPS = PROP_LIBS.length + 3;  // the libraries, the regulators, the world, the shaders
+// The four prop libraries by the files each loads: nature brings its far trees in the same step.
+const PROP_LIBS = { nature: ['nature', 'natureFar'], city: ['city'], casino: ['casino'], animals: ['animals'] };
+const BOOT_STEPS = Object.keys(PROP_LIBS).length + 3;  // the libraries, the regulators, the world, the shaders
 
 export class Game {
   constructor(look, query) {
@@ -93,7 +94,8 @@ export class Game {
     let done = 0;
     const report = (what) => ui.progress(++done, BOOT_STEPS, what);
     await Promise.all([
-      ...PROP_LIBS.map((name) => loadPropLib(name, `assets/props/${name}.glb`).then(() => report(`Loaded ${name}`))),
+      ...Object.entries(PROP_LIBS).map(([name, files]) => Promise.all(files.map((file) => loadPropLib(file, `assets/props/${file}.glb`)))
+        .then(() => report(`Loaded ${name}`))),
       loadVillains().then(() => report('Loaded the regulators')),
     ]);
   }

@@ -9,9 +9,8 @@ import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
 
 // The sun's shadow map has `shadow` texels a side over a box `shadowBox` metres wide round the focus.
 // Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`, the
-// towers on the skyline as far as `skylineReach`; puff
-// trees beyond `detail` metres wear their lighter model, the woods' trees beyond `woodDetail`, terrain
-// tiles beyond `groundDetail` their lighter cover. The coins cast shadows where `coinShadows` and
+// towers on the skyline as far as `skylineReach`; puff trees beyond `detail` metres wear their lighter
+// model, the woods' trees beyond `woodDetail`, terrain tiles beyond `groundDetail` their lighter cover. The coins cast shadows where `coinShadows` and
 // have `coinSides` round; each cloud puff has `cloudSides` round.
 export const GFX = {
   high: {
