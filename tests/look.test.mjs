@@ -14,11 +14,11 @@ const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
 "three/addons/":"/vendor/three/examples/jsm/"}}</script></head>
 <body style="margin:0"><canvas id="gl" style="position:fixed;inset:0;width:100%;height:100%"></canvas><script type="module">
 import * as kit from '/js/kit.js';
-import { Look, GFX, SUN_DIR, bloomSamples } from '/js/look.js';
+import { Look, GFX, SUN_DIR, softwareGpu } from '/js/look.js';
 import { Rng } from '/js/rng.js';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 const query = new URLSearchParams(location.search);
-Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, bloomSamples, Rng, raw: new GLTFLoader() });
+Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader() });
 window.look = new Look(document.getElementById('gl'), { test: true, shot: query.has('shot') });
 window.ready = true;
 </script></body></html>`;
@@ -422,14 +422,12 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
     });
   });
   // this machine draws in software, so High's bloom works without multisampling (see below)
-  const samples = await p.evaluate(() => bloomSamples(look.gpu));
-  assert.equal(samples, 0);
   const chain = ['RenderPass', 'UnrealBloomPass', 'OutputPass'];
   assert.deepEqual(got, [
-    { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, samples, true] },
+    { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, 0, true] },
     { level: 'medium', ratio: 1, shadow: [2048, 2048], released: true, passes: null, bloom: null, target: null },
     { level: 'low', ratio: 0.75, shadow: [1024, 1024], released: true, passes: null, bloom: null, target: null },
-    { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, samples, true] },
+    { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, 0, true] },
   ]);
   assert.deepEqual(p.errors, []);
   await p.close();
@@ -444,26 +442,29 @@ test('graphics levels: the shadow box and the clouds follow the level', async ()
   assert.deepEqual(got, [[80, 80, 8], [110, 110, 14], [110, 110, 12]]);
 });
 
-test('the bloom is multisampled on a GPU, not on a software rasteriser', async () => {
+test('the game multisamples on a GPU, not on a software rasteriser', async () => {
   const names = {
-    'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)': 0,
-    'llvmpipe (LLVM 15.0.6, 256 bits)': 0,
-    'softpipe': 0,
-    'Microsoft Basic Render Driver (Software)': 0,
-    'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 (0x00002503) Direct3D11 vs_5_0 ps_5_0, D3D11)': 4,
-    'AMD Radeon Graphics (radeonsi, renoir, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)': 4,
-    'Mesa Intel(R) UHD Graphics 620 (KBL GT2)': 4,
-    'Apple GPU': 4,
+    'ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)': true,
+    'llvmpipe (LLVM 15.0.6, 256 bits)': true,
+    'softpipe': true,
+    'Microsoft Basic Render Driver (Software)': true,
+    'ANGLE (NVIDIA, NVIDIA GeForce RTX 3060 (0x00002503) Direct3D11 vs_5_0 ps_5_0, D3D11)': false,
+    'AMD Radeon Graphics (radeonsi, renoir, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)': false,
+    'Mesa Intel(R) UHD Graphics 620 (KBL GT2)': false,
+    'Apple GPU': false,
   };
-  const got = await page.evaluate((list) => list.map((name) => bloomSamples(name)), Object.keys(names));
+  const got = await page.evaluate((list) => list.map((name) => softwareGpu(name)), Object.keys(names));
   assert.deepEqual(got, Object.values(names));
-  // the page reads the renderer's name itself in a browser, and takes the desktop host's where it runs
-  assert.match(await page.evaluate(() => look.gpu), /SwiftShader/);
+  // the page asks the browser for the name, and takes the desktop host's where it runs
+  const drawing = () => [look.gpu, look.renderer.getContext().getContextAttributes().antialias];
+  const [gpu, antialias] = await page.evaluate(drawing);
+  assert.match(gpu, /SwiftShader/);
+  assert.equal(antialias, false);
   const hosted = await browser.newPage();
-  await hosted.addInitScript(() => { window.__VORNA__ = Object.freeze({ gpu: 'llvmpipe (LLVM 15.0.6, 256 bits)' }); });
+  await hosted.addInitScript(() => { window.__VORNA__ = Object.freeze({ gpu: 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)' }); });
   await hosted.goto(server.url + 'look.html');
   await hosted.waitForFunction(() => window.ready === true);
-  assert.equal(await hosted.evaluate(() => look.gpu), 'llvmpipe (LLVM 15.0.6, 256 bits)');
+  assert.deepEqual(await hosted.evaluate(drawing), ['Mesa Intel(R) UHD Graphics 620 (KBL GT2)', true]);
   await hosted.close();
 });
 

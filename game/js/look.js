@@ -33,18 +33,23 @@ const SUN_DISTANCE = 120;
 const ENV_INTENSITY = 0.7;
 const RIPPLE_DRIFT = new THREE.Vector2(0.012, 0.007); // water normal map offset per second
 
-// A software rasteriser spends minutes on the first frames into a multisampled half-float target, so
-// there the bloom's working image is not multisampled.
-export function bloomSamples(gpu) {
-  return /swiftshader|llvmpipe|softpipe|software/i.test(gpu) ? 0 : 4;
+// Multisampling on a software rasteriser doubles a frame's cost, and its first frames into a
+// multisampled half-float target (High's bloom) take minutes; there the game draws without it.
+export function softwareGpu(gpu) {
+  return /swiftshader|llvmpipe|softpipe|software/i.test(gpu);
 }
 
-// The desktop host names the GL renderer: its web view masks the name.
-function gpuName(gl) {
+// The GL renderer's name, asked of a throwaway context: the game's own is made to suit it. The
+// desktop host names it instead, as its web view masks the name.
+function gpuName() {
   const named = globalThis.__VORNA__?.gpu;
   if (typeof named === 'string' && named) return named;
+  const gl = document.createElement('canvas').getContext('webgl2');
+  if (!gl) return '';
   const info = gl.getExtension('WEBGL_debug_renderer_info');
-  return String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  gl.getExtension('WEBGL_lose_context')?.loseContext();
+  return name;
 }
 
 const SKY_VERTEX = /* glsl */`
@@ -145,10 +150,11 @@ export class Look {
     this.firewall = null;
     this.waterNormal = null;
 
+    this.gpu = gpuName();
+    this.multisample = !softwareGpu(this.gpu);
     this.renderer = new THREE.WebGLRenderer({
-      canvas, antialias: true, powerPreference: 'high-performance', preserveDrawingBuffer: test,
+      canvas, antialias: this.multisample, powerPreference: 'high-performance', preserveDrawingBuffer: test,
     });
-    this.gpu = gpuName(this.renderer.getContext());
     this.renderer.toneMapping = THREE.NeutralToneMapping;
     this.renderer.toneMappingExposure = 1;
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;
@@ -191,7 +197,7 @@ export class Look {
 
   bloomChain() {
     const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
-    const target = new THREE.WebGLRenderTarget(size.x, size.y, { type: THREE.HalfFloatType, samples: bloomSamples(this.gpu) });
+    const target = new THREE.WebGLRenderTarget(size.x, size.y, { type: THREE.HalfFloatType, samples: this.multisample ? 4 : 0 });
     const composer = new EffectComposer(this.renderer, target);
     composer.setPixelRatio(1); // the target is already in drawing-buffer pixels
     composer.addPass(new RenderPass(this.scene, this.camera));
