@@ -272,14 +272,14 @@ function castNearShadowBox(object) {
     byStrip.get(key).push(t);
   }
   const sorted = new Uint32Array(index.length);
-  const strips = [];
+  const strips = [], corner = new THREE.Vector3();
   let at = 0;
   for (const key of [...byStrip.keys()].sort((a, b) => a - b)) {
     const box = new THREE.Box3(), first = at;
     for (const t of byStrip.get(key)) {
       for (let k = 0; k < 3; k++) {
         sorted[at++] = index[t + k];
-        box.expandByPoint(_strip.min.fromBufferAttribute(position, index[t + k]));
+        box.expandByPoint(corner.fromBufferAttribute(position, index[t + k]));
       }
     }
     strips.push({ box, first, count: at - first });
