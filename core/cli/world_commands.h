@@ -1,5 +1,5 @@
 // The valley on the command line: `vorna world` (a JSON summary, with probes), `vorna map` (a PNG)
-// and `vorna run` (a headless autopilot run).
+// `vorna run` (a headless autopilot run) and `vorna stuck` (where autopilot runs were held in place).
 #pragma once
 
 #include <string>
@@ -8,3 +8,4 @@
 int worldCommand(const std::vector<std::string>& args);
 int mapCommand(const std::vector<std::string>& args);
 int runCommand(const std::vector<std::string>& args);
+int stuckCommand(const std::vector<std::string>& args);
