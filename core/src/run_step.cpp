@@ -13,12 +13,14 @@ namespace {
 
 constexpr double kSubstep = 0.22;         // longest movement substep, metres
 constexpr double kMouseDeadZone = 0.08;   // pointer distance from the canvas centre
+constexpr double kSteerIntent = 0.3;      // rad between the pointer's way and the heading that counts as steering
 constexpr double kOverclock = 1.6;
 constexpr double kPrinterSlow = 6, kPrinterReach = 1.4;
 constexpr double kWallStep = 1.1, kWallSlope = 1.3, kWallTurn = 0.09, kWallProbe = 0.7;
-// The tunnel lid is flat where its footpath slopes, so its edge stands up to about 0.2 m proud;
-// the slope test would read that edge as a wall for a crawl at 60 frames a second.
-constexpr double kDeckEdge = 0.3;
+// Pushes out of the colliders met in one substep; a head still caught after them is wedged.
+constexpr int kSlidePasses = 4;
+constexpr double kWedgeSlack = 0.02;
+constexpr double kSlideProgress = 0.25;  // of the substep: less, and the colliders hold the head
 constexpr double kFall = 27;              // m/s the head sinks at most
 constexpr double kSlideTurn = 0.08, kGrazeTurn = 0.12, kShieldSwerve = 0.35 * std::numbers::pi;
 constexpr double kCoilReach = 4.5;
@@ -125,10 +127,13 @@ void Session::steer(double dt) {
     if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
       // Screen-up is the camera's forward, screen-right a right turn.
       double yaw = rig ? rig->yaw : sim.heading;
+      double want = wrapAngle(yaw + fm::atan2(-mx, -my) - sim.heading);
+      steerWay_ = std::fabs(want) < kSteerIntent ? 0 : want > 0 ? 1 : -1;
       turnToward(yaw + fm::atan2(-mx, -my), rate * dt);
       return;
     }
   }
+  steerWay_ = input.turn > 0 ? 1 : input.turn < 0 ? -1 : 0;
   sim.heading = wrapAngle(sim.heading + input.turn * rate * dt);
 }
 
@@ -145,34 +150,59 @@ void Session::move(double dist, double dt) {
   double stepLen = dist / n;
   for (int i = 0; i < n && state == State::Play; ++i) {
     double px = sim.x + fm::sin(sim.heading) * stepLen, pz = sim.z + fm::cos(sim.heading) * stepLen;
-    slide(px, pz, stepLen);
+    bool clear = slide(px, pz, stepLen);
     pushFromPrinters(px, pz);
     Wrapped w = World::wrap(px, pz);
     if (w.wrapped) px = w.x, pz = w.z;
     Surface surf = surface(px, pz, sim.y);
     double rise = surf.y - sim.y;
-    bool deckEdge = surf.kind == SurfaceKind::Deck && rise <= kDeckEdge;
-    if (!w.wrapped && (rise > kWallStep || (rise / stepLen > kWallSlope && !deckEdge))) {
+    // Water is never a wall: a body on a dry stream bed swims up to the surface. A deck edge low
+    // enough to be a deck at all is climbed: the tunnel lid is flat where its footpath slopes, and
+    // the slope test would read its edge as a wall.
+    bool wall = surf.kind != SurfaceKind::Water &&
+                (rise > kWallStep || (rise / stepLen > kWallSlope && surf.kind != SurfaceKind::Deck));
+    if (!clear || (!w.wrapped && wall)) {
       turnFromWall();
       continue;
     }
     double y = w.wrapped || surf.y >= sim.y ? surf.y : std::max(surf.y, sim.y - kFall * dt / n);
     sim.advance(px, y, pz, w.wrapped);
+    wallWay_ = 0;
     if (w.wrapped) banner("FIREWALL WRAP!", 900, "#ff9a5a");
     if (selfCheck()) break;
   }
 }
 
-// Along a collider: the part of the motion into it is taken out and the head pushed clear.
-void Session::slide(double& px, double& pz, double stepLen) {
-  auto hit = solid(px, pz, 0.95 * sim.R(), sim.y + 0.3);
-  if (!hit) return;
+// Along a collider: the part of the motion into it is taken out and the head pushed clear, then
+// clear of any other collider that push meets. False when the colliders hold the head: it cannot
+// be put clear (a gap narrower than the head), or sliding leaves it where it is (nose first into a
+// wall or a corner); it must then turn rather than go on.
+bool Session::slide(double& px, double& pz, double stepLen) {
+  const double r = 0.95 * sim.R(), y = sim.y + 0.3;
+  auto hit = solid(px, pz, r, y);
+  if (!hit) return true;
   double hx = fm::sin(sim.heading), hz = fm::cos(sim.heading);
   double into = hx * hit->nx + hz * hit->nz;
   double tx = hx - hit->nx * into, tz = hz - hit->nz * into;
   px = sim.x + tx * stepLen + hit->nx * hit->pen;
   pz = sim.z + tz * stepLen + hit->nz * hit->pen;
-  if (std::sqrt(tx * tx + tz * tz) > 0.05) turnToward(fm::atan2(tx, tz), kSlideTurn);
+  for (int pass = 1; pass < kSlidePasses && (hit = solid(px, pz, r, y)); ++pass) {
+    px += hit->nx * hit->pen;
+    pz += hit->nz * hit->pen;
+  }
+  // Caught deeper than where the head already is: wedged. A head that is already caught may
+  // always move to where it is caught no deeper, so it can work its way out.
+  if ((hit = solid(px, pz, r, y))) {
+    auto now = solid(sim.x, sim.z, r, y);
+    if (hit->pen > (now ? now->pen : 0) + kWedgeSlack) return false;
+  }
+  if (std::hypot(px - sim.x, pz - sim.z) < kSlideProgress * stepLen) return false;
+  // The head turns along the collider, but never against the player's steering: in a corner the
+  // way along one collider leads into the other, and turning along it would hold the head there.
+  double along = fm::atan2(tx, tz);
+  if (std::sqrt(tx * tx + tz * tz) > 0.05 && wrapAngle(along - sim.heading) * steerWay_ >= 0)
+    turnToward(along, kSlideTurn);
+  return true;
 }
 
 void Session::pushFromPrinters(double& px, double& pz) {
@@ -190,11 +220,15 @@ void Session::pushFromPrinters(double& px, double& pz) {
   }
 }
 
-// Held by a rise too steep to climb: turn toward the lower side (on a tie, to the right).
+// Held by a rise too steep to climb or by colliders: turn toward the lower side (on a tie, to the
+// right), and keep turning that way until the head moves again: choosing afresh each substep can
+// swing the heading to and fro for good, faster than the player can steer.
 void Session::turnFromWall() {
-  auto probe = [&](double a) { return surface(sim.x + fm::sin(a), sim.z + fm::cos(a), sim.y).y; };
-  double l = probe(sim.heading + kWallProbe), r = probe(sim.heading - kWallProbe);
-  sim.heading = wrapAngle(sim.heading + (l < r ? kWallTurn : -kWallTurn));
+  if (wallWay_ == 0) {
+    auto probe = [&](double a) { return surface(sim.x + fm::sin(a), sim.z + fm::cos(a), sim.y).y; };
+    wallWay_ = probe(sim.heading + kWallProbe) < probe(sim.heading - kWallProbe) ? 1 : -1;
+  }
+  sim.heading = wrapAngle(sim.heading + wallWay_ * kWallTurn);
 }
 
 bool Session::anyCatchable() const {

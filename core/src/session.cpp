@@ -187,7 +187,7 @@ void Session::kick(double strength) {
 std::vector<Event> Session::takeEvents() { return std::exchange(events_, {}); }
 
 Surface Session::surface(double x, double z, double prevY) const {
-  return world_ ? world_->surface(x, z, prevY) : Surface{0, SurfaceKind::Ground, -1};
+  return world_ ? world_->surface(x, z, prevY, DECK_CLIMB) : Surface{0, SurfaceKind::Ground, -1};
 }
 
 std::optional<Hit> Session::solid(double x, double z, double r, double y) const {
@@ -244,6 +244,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   score = Score();
   active.fill(0);
   burn = deadT = laserT = bullT = eatFx = 0;
+  wallWay_ = 0;
   cuts = maxLen = laserKills = 0;
   cause.reset();
   runAchs.clear();

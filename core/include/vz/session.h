@@ -191,7 +191,7 @@ class Session {
   void turnToward(double want, double most);
   void burnLength(double dt, bool sprinting);
   void move(double dist, double dt);
-  void slide(double& px, double& pz, double stepLen);
+  bool slide(double& px, double& pz, double stepLen);
   void pushFromPrinters(double& px, double& pz);
   void turnFromWall();
   void stepVillains(double dt, double speed);
@@ -232,6 +232,8 @@ class Session {
   std::vector<Event> events_;
   std::vector<int> inside_, near_;  // reused by the step
   double stepSpeed_ = 0;            // this step's speed, for the villains' predictions
+  double steerWay_ = 0;             // this step's steering: +1 left, -1 right, 0 straight on
+  double wallWay_ = 0;              // the way a held head turns, kept until it moves again
   std::vector<BodyPoint> burst_;
   std::vector<std::pair<double, double>> poly_;
   double fpsTime_ = 0;
