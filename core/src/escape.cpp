@@ -17,7 +17,8 @@ bool frees(const Session& held, const EscapeTry& how, double seconds, double dt)
     bool flipped = how.wiggle > 0 && static_cast<long>(std::floor(i * dt / how.wiggle)) % 2;
     s.input.set(flipped ? -how.turn : how.turn, how.sprint, SteerMode::Keys, kNoPointer, kNoPointer);
     s.step(dt);
-    if (std::hypot(s.sim.x - x0, s.sim.z - z0) >= ESCAPE_DISTANCE) return true;
+    double dx = s.sim.x - x0, dz = s.sim.z - z0;
+    if (std::sqrt(dx * dx + dz * dz) >= ESCAPE_DISTANCE) return true;
   }
   return false;
 }

@@ -200,7 +200,8 @@ bool Session::slide(double& px, double& pz, double stepLen) {
     auto now = solid(sim.x, sim.z, r, y);
     if (hit->pen > (now ? now->pen : 0) + kWedgeSlack) return false;
   }
-  if (std::hypot(px - sim.x, pz - sim.z) < kSlideProgress * stepLen) return false;
+  double dx = px - sim.x, dz = pz - sim.z;
+  if (std::sqrt(dx * dx + dz * dz) < kSlideProgress * stepLen) return false;
   // The head turns along the collider, but never against the player's steering: in a corner the
   // way along one collider leads into the other, and turning along it would hold the head there.
   double along = fm::atan2(tx, tz);

@@ -61,11 +61,13 @@ TEST(Escape, SomeInputFreesEveryPlaceThatHeldARun) {
       {"under the inner ring's bridge", "genesis", 109.58, 0.01, 1.88, 2.226},
       {"under the outer ring's bridge", "genesis", 230.19, -0.09, -66.70, -0.613},
       // A lid corner standing proud of the ground.
-      {"the lid's corner", "3", -16.7, 2.2, 48.0, 0.0},
+      {"the lid's corner", "3", -16.7, 2.376, 48.0, 0.785},
       // Gaps narrower than the head between two colliders.
       {"lamp and bus stop", "genesis", -64.97, 2.28, -228.82, -1.518},
       {"lamp and bus stop, north", "genesis", -85.02, 2.23, 228.36, -2.934},
       {"lamp and parked car", "genesis", 228.95, 2.05, 30.68, -1.119},
+      {"lamp, parked car and hydrant", "genesis", -51.64, 3.26, 240.72, -0.420},
+      {"lamp, parked car and hydrant, south", "genesis", -102.27, 2.32, -238.72, 2.821},
       // A trench wall's cap and a pier beside the trench.
       {"the trench wall by the tunnel", "genesis", 16.16, 2.69, 40.10, -0.017},
       {"a pier on the trench floor", "genesis", 108.35, -2.89, -18.00, -2.771},

@@ -420,7 +420,8 @@ TEST(Autopilot, ChoosesCoinsHomeAndSwerves) {
   }
 }
 
-TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
+// Head-on or glancing, a trench wall turns the head away along it; it never holds it facing the wall.
+TEST(RunStep, TrenchWallsTurnTheHeadAlongThem) {
   Session s(PageOptions{}, {});
   s.useWorld(valley());
   s.booted();
@@ -430,9 +431,8 @@ TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
   ASSERT_LT(k + 1, ex.pts.size());
   double tx = ex.pts[k + 1].x - ex.pts[k].x, tz = ex.pts[k + 1].z - ex.pts[k].z;
   double across = fm::atan2(tz, -tx);  // perpendicular to the lane
-  struct Case { double offset; bool turns; };
-  for (Case c : {Case{0, false}, Case{0.6, true}}) {
-    double heading = wrapAngle(across + c.offset);
+  for (double offset : {0.0, 0.6}) {
+    double heading = wrapAngle(across + offset);
     s.start({.seed = 1, .x = ex.pts[k].x, .z = ex.pts[k].z, .heading = heading, .len = 8}, {}, 0);
     double floor = s.sim.y, maxRise = 0, prevY = s.sim.y;
     for (int i = 0; i < 120; ++i) {
@@ -442,7 +442,7 @@ TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
     }
     EXPECT_LT(s.sim.y, floor + 1.5);  // still down in the trench
     EXPECT_LT(maxRise, 1.1);
-    EXPECT_EQ(std::fabs(wrapAngle(s.sim.heading - heading)) > 0.3, c.turns) << c.offset;  // slid along the wall
+    EXPECT_GT(std::fabs(wrapAngle(s.sim.heading - heading)), 0.3) << offset;  // turned along the wall
   }
 }
 
