@@ -3,6 +3,7 @@
 #include <winhttp.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "feed.h"
@@ -27,7 +28,7 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 
 HttpResponse https_get(const std::string& url, const std::string& accept, const HttpLimits& limits,
                        const std::string& ca_file) {
-  if (!url.starts_with("https://")) throw UpdateError("refusing a non-HTTPS URL: " + url);
+  if (_strnicmp(url.c_str(), "https://", 8) != 0) throw UpdateError("refusing a non-HTTPS URL: " + url);
   if (!ca_file.empty()) throw UpdateError("this HTTP client trusts only the system's certificate store");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.total_timeout_s);
   std::wstring wide_url = widen(url);

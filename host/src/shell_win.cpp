@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge.h"
 #include "origin.h"
 #include "process.h"
 #include "shell.h"
@@ -124,16 +125,18 @@ void Shell::Impl::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   args->get_Source(&source);
   std::string page_url = narrow(take_string(source));
   if (FAILED(args->TryGetWebMessageAsString(&text))) return;
-  std::string posted = narrow(take_string(text));
-  std::size_t space = posted.find(' ');
-  if (space == std::string::npos || space == 0 || space > 9 || posted.find_first_not_of("0123456789") < space) return;
+  std::wstring posted = take_string(text);
+  std::size_t space = posted.find(L' ');
+  if (space == std::wstring::npos || space == 0 || space > 9 || posted.find_first_not_of(L"0123456789") < space) return;
   long long id = std::stoll(posted.substr(0, space));
+  // cut before it is converted, so a longer one is still longer than any call
+  std::string message = narrow(std::wstring_view(posted).substr(space + 1, kMaxCallBytes + 1));
   ComPtr<ICoreWebView2> to = view;
   auto answer = [to, id](nlohmann::json reply) {
     reply["id"] = id;
     to->PostWebMessageAsJson(widen(reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
   };
-  on_call(std::string_view(posted).substr(space + 1), page_url,
+  on_call(message, page_url,
           {[answer](const std::string& json) { answer({{"ok", json}}); },
            [answer](const std::string& error) { answer({{"error", error}}); }});
 }
