@@ -13,7 +13,8 @@ node scripts/share-picture.mjs   # the link preview's picture, a render of the v
 # The desktop host packs build/content, so it comes last.
 cmake --build --preset native --target vorna-host host_packed_tests
 
-# The Windows host, cross-built: its libraries once (cached in build/windows-deps), then its tests.
+# The Windows host, cross-built: its libraries once (cached in build/windows-deps), then its tests,
+# the program and its installer.
 bash scripts/windows-deps.sh
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target host_tests
+cmake --build --preset windows

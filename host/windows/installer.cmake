@@ -1,6 +1,7 @@
 # vorna-host.exe: a GUI program (no terminal of its own) that loads WebView2Loader.dll from
 # beside itself; its installer (NSIS); and what of them runs under Wine here.
-set_target_properties(vorna-host PROPERTIES WIN32_EXECUTABLE TRUE)
+# The Windows build is made only once the page is assembled (scripts/build.sh), so it is all built.
+set_target_properties(vorna-host PROPERTIES WIN32_EXECUTABLE TRUE EXCLUDE_FROM_ALL FALSE)
 target_sources(vorna-host PRIVATE windows/vorna-host.rc)
 set_source_files_properties(windows/vorna-host.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/vorna-host.manifest
@@ -27,6 +28,6 @@ add_custom_command(OUTPUT ${VORNA_INSTALLER}
   COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DBUILD=$<TARGET_FILE_DIR:vorna-host>
           -DOUT=${VORNA_INSTALLER} ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.nsi
   DEPENDS vorna-host windows/installer.nsi VERBATIM)
-add_custom_target(windows-installer DEPENDS ${VORNA_INSTALLER})
+add_custom_target(windows-installer ALL DEPENDS ${VORNA_INSTALLER})
 add_test(NAME windows_installer
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer-test.sh ${CMAKE_BINARY_DIR}/wine.sh ${VORNA_INSTALLER})
