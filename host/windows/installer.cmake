@@ -2,10 +2,10 @@
 # beside itself; its installer (NSIS); and what of them runs under Wine here.
 # The Windows build is made only once the page is assembled (scripts/build.sh), so it is all built.
 set_target_properties(vorna-host PROPERTIES WIN32_EXECUTABLE TRUE EXCLUDE_FROM_ALL FALSE)
-target_sources(vorna-host PRIVATE windows/vorna-host.rc)
-set_source_files_properties(windows/vorna-host.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/vorna-host.manifest
-  COMPILE_DEFINITIONS "VORNA_VERSION_NUMBERS=${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+configure_file(windows/vorna-host.rc.in ${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc @ONLY)
+target_sources(vorna-host PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/windows/vorna-host.manifest)
 add_custom_command(TARGET vorna-host POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEBVIEW2_SDK}/x64/WebView2Loader.dll $<TARGET_FILE_DIR:vorna-host>)
 
@@ -27,6 +27,7 @@ set(VORNA_INSTALLER ${CMAKE_BINARY_DIR}/vorna-zivor-3d-${PROJECT_VERSION}-setup.
 add_custom_command(OUTPUT ${VORNA_INSTALLER}
   COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DBUILD=$<TARGET_FILE_DIR:vorna-host>
           -DOUT=${VORNA_INSTALLER} ${CMAKE_CURRENT_SOURCE_DIR}/windows/installer.nsi
+  COMMAND chmod +x ${VORNA_INSTALLER}
   DEPENDS vorna-host windows/installer.nsi VERBATIM)
 add_custom_target(windows-installer ALL DEPENDS ${VORNA_INSTALLER})
 add_test(NAME windows_installer

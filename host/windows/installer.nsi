@@ -3,7 +3,7 @@
 ; questions), /UPDATE (over an existing install), /R (start the game when done) and /ARGS
 ; (everything after it goes to the game).
 ; makensis -DVERSION=x.y.z -DBUILD=folder-with-the-program -DOUT=setup.exe installer.nsi
-Unicode true
+Target amd64-unicode  ; x86-64 like the game (Wine here runs 64-bit programs only)
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
