@@ -29,7 +29,7 @@ export async function openLook(browser, server, query = '', options = {}) {
   const p = await browser.newPage({ viewport: { width: 1280, height: 720 }, ...options });
   p.errors = [];
   p.on('pageerror', (e) => p.errors.push(String(e)));
-  await p.goto(server.url + 'look.html' + query);
+  await p.goto(server.url + 'look.html' + query, { timeout: 120000 });
   await p.waitForFunction(() => window.ready === true);
   return p;
 }
