@@ -1,7 +1,6 @@
 # vorna-host.exe: a GUI program (no terminal of its own) that loads WebView2Loader.dll from
 # beside itself; its installer (NSIS); and what of them runs under Wine here.
-# The Windows build is made only once the page is assembled (scripts/build.sh), so it is all built.
-set_target_properties(vorna-host PROPERTIES WIN32_EXECUTABLE TRUE EXCLUDE_FROM_ALL FALSE)
+set_target_properties(vorna-host PROPERTIES WIN32_EXECUTABLE TRUE)
 configure_file(windows/vorna-host.rc.in ${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc @ONLY)
 target_sources(vorna-host PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc PROPERTIES
