@@ -72,14 +72,14 @@ std::optional<std::array<double, 3>> startAt(const std::string& text) {
 }
 
 bool finite(const vz::Session& s) {
-  const auto& sim = s.sim;
+  const auto& sim = s.run().sim;
   auto all = [](std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
   };
   if (!all({sim.x, sim.y, sim.z, sim.heading, sim.girth})) return false;
-  for (const vz::Villain& v : s.villains.list)
+  for (const vz::Villain& v : s.run().villains.list)
     if (!all({v.x, v.y, v.z, v.heading, v.t, v.dazed, v.printerY, v.boardY, v.badge})) return false;
-  for (const vz::Coin& c : s.coins.coins)
+  for (const vz::Coin& c : s.run().coins.coins)
     if (!all({c.x, c.y, c.z})) return false;
   return true;
 }
@@ -115,13 +115,14 @@ std::optional<std::string> parsePlan(const std::vector<std::string>& args, RunPl
   return std::nullopt;
 }
 
-// A session on the plan's valley, in play from the plan's start. Not in auto mode: the commands
-// call the autopilot themselves, so that a held run can be tried by keys.
-vz::Session playing(const RunPlan& plan) {
+// A session on the plan's valley, in play from the plan's start; without the autopilot, a held run
+// can be tried by keys.
+vz::Session playing(const RunPlan& plan, bool autopilot) {
   auto world = std::make_shared<vz::World>(plan.seed);
   world->build();
   vz::PageOptions page;
   page.seed = plan.seed;
+  page.autoMode = autopilot;
   vz::Session s(page, {});
   s.useWorld(world);
   s.booted();
@@ -167,13 +168,11 @@ class HoldWatch {
 int runCommand(const std::vector<std::string>& args) {
   RunPlan plan;
   if (auto problem = parsePlan(args, plan)) return runUsage("run", *problem);
-  vz::Session s = playing(plan);
+  vz::Session s = playing(plan, true);
 
   long steps = std::lround(plan.seconds / plan.dt), done = 0, events = 0;
   bool ok = true;
-  std::vector<int> scratch;
   for (; done < steps && s.state != vz::State::Over; ++done) {
-    vz::autopilot(s.input, s.sim, s.coins, s.villains.list, s.t, scratch);
     s.step(plan.dt);
     events += static_cast<long>(s.takeEvents().size());
     if (!(ok = finite(s))) break;
@@ -183,19 +182,19 @@ int runCommand(const std::vector<std::string>& args) {
               {"run", plan.run},
               {"dt", plan.dt},
               {"steps", done},
-              {"time", s.t},
+              {"time", s.run().t},
               {"state", vz::stateName(s.state)},
-              {"score", s.score.score},
-              {"len", s.sim.len},
-              {"girth", s.sim.girth},
-              {"mined", s.score.mined},
-              {"cuts", s.cuts},
-              {"combo", s.score.combo},
-              {"bestCombo", s.score.bestCombo},
-              {"kills", s.score.kills},
-              {"coils", s.score.coils},
+              {"score", s.run().score.score},
+              {"len", s.run().sim.len},
+              {"girth", s.run().sim.girth},
+              {"mined", s.run().score.mined},
+              {"cuts", s.run().cuts},
+              {"combo", s.run().score.combo},
+              {"bestCombo", s.run().score.bestCombo},
+              {"kills", s.run().score.kills},
+              {"coils", s.run().score.coils},
               {"events", events},
-              {"coins", s.coins.coins.size()},
+              {"coins", s.run().coins.coins.size()},
               {"finite", ok},
               {"peakRssKiB", peakRssKiB()},
               {"digest", s.digest()}};
@@ -208,7 +207,8 @@ int runCommand(const std::vector<std::string>& args) {
 int stuckCommand(const std::vector<std::string>& args) {
   RunPlan plan;
   if (auto problem = parsePlan(args, plan)) return runUsage("stuck", *problem);
-  vz::Session s = playing(plan);
+  vz::Session s = playing(plan, false);
+  const vz::Run& run = s.run();
 
   std::vector<int> scratch;
   HoldWatch watch(plan.dt);
@@ -221,22 +221,22 @@ int stuckCommand(const std::vector<std::string>& args) {
       s.start(next, {}, 0);
       watch.restart();
     }
-    vz::autopilot(s.input, s.sim, s.coins, s.villains.list, s.t, scratch);
+    vz::autopilot(s.input, run.sim, run.coins, run.villains.list, run.t, scratch);
     s.step(plan.dt);
     s.takeEvents();
     if (!finite(s)) {
       std::cerr << "vorna stuck: the run's state is no longer finite\n";
       return 1;
     }
-    if (s.state != vz::State::Play || !watch.held(s.sim.x, s.sim.z)) continue;
-    auto freedBy = vz::escape(s, kEscapeSeconds, plan.dt);
+    if (s.state != vz::State::Play || !watch.held(run.sim.x, run.sim.z)) continue;
+    auto freedBy = vz::escape(run, kEscapeSeconds, plan.dt);
     heldForGood += !freedBy;
     holds.push_back({{"run", plan.run + runs - 1},
-                     {"t", s.t},
-                     {"x", s.sim.x},
-                     {"y", s.sim.y},
-                     {"z", s.sim.z},
-                     {"heading", s.sim.heading},
+                     {"t", run.t},
+                     {"x", run.sim.x},
+                     {"y", run.sim.y},
+                     {"z", run.sim.z},
+                     {"heading", run.sim.heading},
                      {"freedBy", freedBy ? json(freedBy->name) : json(nullptr)}});
   }
   json out = {{"seed", plan.seed},

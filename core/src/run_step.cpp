@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "vz/fmath.h"
-#include "vz/session.h"
+#include "vz/run.h"
 
 namespace vz {
 
@@ -35,21 +35,21 @@ int64_t bodyKey(int64_t cx, int64_t cz) { return cx * 10007 + cz; }
 
 }  // namespace
 
-void Session::stepOnce(double dt) {
+void Run::step(double dt, Input& input, const Viewpoint& view) {
+  if (ended()) return;
   t += dt;
   tickPowerUps(dt);
   int combo = score.combo;
   score.tick(dt);
-  if (score.combo != combo) emit({{"kind", "combo"}, {"combo", score.combo}});
-  if (state == State::Dying) {
+  if (score.combo != combo) note(Event{{"kind", "combo"}, {"combo", score.combo}});
+  if (dying_) {
     deadT -= dt;
     coins.update(dt, kFarAway, 0, kFarAway, 0, false);
     villains.animate(dt);
-    if (deadT <= 0) over();
     return;
   }
-  if (!options_.test) readInput();
-  steer(dt);
+  if (rules_.autopilot) autopilot(input, sim, coins, villains.list, t, near_);
+  steer(dt, input, view);
 
   Surface below = surface(sim.x, sim.z, sim.y);
   bool sprinting = input.sprint && sim.len > TUNE.minLen;
@@ -65,13 +65,13 @@ void Session::stepOnce(double dt) {
   burnLength(dt, sprinting);
   move(speed * dt, dt);
   // Once dying has begun nothing more is eaten, picked up or scored: the death burst lies at the head.
-  if (state != State::Play) return;
+  if (dying_) return;
   hashBody();
 
   for (int i : coins.update(dt, sim.x, sim.y, sim.z, sim.R(), on(Pu::Magnet))) eat(i);
-  for (int k : crates.update(dt, t, world_.get(), sim, rnd)) powerUp(k);
-  stepVillains(dt, speed);
-  if (state != State::Play) return;
+  for (int k : crates.update(dt, t, world_, sim, rnd)) powerUp(k);
+  stepVillains(dt, speed, view);
+  if (dying_) return;
   coilCheck();
   if (on(Pu::Laser)) lasers(dt);
   else laserTargets.clear();
@@ -87,7 +87,7 @@ void Session::stepOnce(double dt) {
 }
 
 // The regulators: the director, their update and its events, then the head's contacts with them.
-void Session::stepVillains(double dt, double speed) {
+void Run::stepVillains(double dt, double speed, const Viewpoint& view) {
   villains.director(dt, sim, score.mined, rnd);
   stepSpeed_ = speed;
   VillainContext ctx{
@@ -102,17 +102,13 @@ void Session::stepVillains(double dt, double speed) {
         double ahead = stepSpeed_ * tau;
         return std::pair{sim.x + fm::sin(sim.heading) * ahead, sim.z + fm::cos(sim.heading) * ahead};
       },
-      .cam = camPos,
+      .cam = view.eye,
   };
   for (const VillainEvent& e : villains.update(dt, ctx)) villainEvent(e);
   contacts();
 }
 
-void Session::readInput() {
-  if (options_.autoMode) autopilot(input, sim, coins, villains.list, t, near_);
-}
-
-void Session::tickPowerUps(double dt) {
+void Run::tickPowerUps(double dt) {
   for (int k = 0; k < static_cast<int>(PU.size()); ++k) {
     if (active[k] <= 0) continue;
     active[k] = std::max(0.0, active[k] - dt);
@@ -120,17 +116,17 @@ void Session::tickPowerUps(double dt) {
   }
 }
 
-void Session::turnToward(double want, double most) {
+void Run::turnToward(double want, double most) {
   sim.heading = wrapAngle(sim.heading + std::clamp(wrapAngle(want - sim.heading), -most, most));
 }
 
-void Session::steer(double dt) {
-  double rate = TUNE.turnRate * profile.sens;
+void Run::steer(double dt, const Input& input, const Viewpoint& view) {
+  double rate = TUNE.turnRate * sens_;
   if (input.mode == SteerMode::Mouse && input.mouse) {
     auto [mx, my] = *input.mouse;
     if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
       // Screen-up is the camera's forward, screen-right a right turn.
-      double yaw = rig ? rig->yaw : sim.heading;
+      double yaw = view.yaw.value_or(sim.heading);
       double want = wrapAngle(yaw + fm::atan2(-mx, -my) - sim.heading);
       steerWay_ = std::fabs(want) < kSteerIntent ? 0 : want > 0 ? 1 : -1;
       turnToward(yaw + fm::atan2(-mx, -my), rate * dt);
@@ -141,7 +137,7 @@ void Session::steer(double dt) {
   sim.heading = wrapAngle(sim.heading + input.turn * rate * dt);
 }
 
-void Session::burnLength(double dt, bool sprinting) {
+void Run::burnLength(double dt, bool sprinting) {
   if (!sprinting && !on(Pu::Overclock)) return;
   burn += dt;
   if (burn < TUNE.burnEvery) return;
@@ -149,10 +145,10 @@ void Session::burnLength(double dt, bool sprinting) {
   if (sim.len > TUNE.minLen) sim.shrinkTo(sim.len - 1);
 }
 
-void Session::move(double dist, double dt) {
+void Run::move(double dist, double dt) {
   int n = std::max(1, static_cast<int>(std::ceil(dist / kSubstep)));
   double stepLen = dist / n;
-  for (int i = 0; i < n && state == State::Play; ++i) {
+  for (int i = 0; i < n && !dying_; ++i) {
     double px = sim.x + fm::sin(sim.heading) * stepLen, pz = sim.z + fm::cos(sim.heading) * stepLen;
     bool clear = slide(px, pz, stepLen);
     pushFromPrinters(px, pz);
@@ -181,7 +177,7 @@ void Session::move(double dist, double dt) {
 // clear of any other collider that push meets. False when the colliders hold the head: it cannot
 // be put clear (a gap narrower than the head), or sliding leaves it where it is (nose first into a
 // wall or a corner); it must then turn rather than go on.
-bool Session::slide(double& px, double& pz, double stepLen) {
+bool Run::slide(double& px, double& pz, double stepLen) {
   const double r = 0.95 * sim.R(), y = sim.y + 0.3;
   auto hit = solid(px, pz, r, y);
   if (!hit) return true;
@@ -210,7 +206,7 @@ bool Session::slide(double& px, double& pz, double stepLen) {
   return true;
 }
 
-void Session::pushFromPrinters(double& px, double& pz) {
+void Run::pushFromPrinters(double& px, double& pz) {
   double reach = kPrinterReach + sim.R();
   for (const Printer& p : villains.printers()) {
     double dx = px - p.x, dz = pz - p.z, d = std::sqrt(dx * dx + dz * dz);
@@ -228,7 +224,7 @@ void Session::pushFromPrinters(double& px, double& pz) {
 // Held by a rise too steep to climb or by colliders: turn toward the lower side (on a tie, to the
 // right), and keep turning that way until the head moves again: choosing afresh each substep can
 // swing the heading to and fro for good, faster than the player can steer.
-void Session::turnFromWall() {
+void Run::turnFromWall() {
   if (wallWay_ == 0) {
     auto probe = [&](double a) { return surface(sim.x + fm::sin(a), sim.z + fm::cos(a), sim.y).y; };
     wallWay_ = probe(sim.heading + kWallProbe) < probe(sim.heading - kWallProbe) ? 1 : -1;
@@ -236,11 +232,11 @@ void Session::turnFromWall() {
   sim.heading = wrapAngle(sim.heading + wallWay_ * kWallTurn);
 }
 
-bool Session::anyCatchable() const {
+bool Run::anyCatchable() const {
   return std::any_of(villains.list.begin(), villains.list.end(), [](const Villain& v) { return v.alive && v.visible; });
 }
 
-void Session::villainsInside(const std::vector<std::pair<double, double>>& poly) {
+void Run::villainsInside(const std::vector<std::pair<double, double>>& poly) {
   inside_.clear();
   for (size_t i = 0; i < villains.list.size(); ++i) {
     const Villain& v = villains.list[i];
@@ -248,7 +244,7 @@ void Session::villainsInside(const std::vector<std::pair<double, double>>& poly)
   }
 }
 
-bool Session::selfCheck() {
+bool Run::selfCheck() {
   auto c = sim.selfContact();
   if (!c) return false;
   inside_.clear();
@@ -264,7 +260,7 @@ bool Session::selfCheck() {
     return false;
   }
   if (on(Pu::Overclock)) return false;  // bulldozes through
-  Cut res = cutAt(sim.len, c->j, options_.classic, on(Pu::Shield));
+  Cut res = cutAt(sim.len, c->j, rules_.classic, on(Pu::Shield));
   if (res.absorbed) {
     active[Pu::Shield] = 0;
     puEnded(Pu::Shield);
@@ -288,7 +284,7 @@ bool Session::selfCheck() {
   return true;
 }
 
-void Session::coilCheck() {
+void Run::coilCheck() {
   loopFx.reset();
   auto near = nearestLoop(sim, kCoilReach);
   if (!near) return;
@@ -306,7 +302,7 @@ void Session::coilCheck() {
   if (near->d < 2.4 * sim.R() + 0.5) liquidate(inside_);
 }
 
-void Session::liquidate(const std::vector<int>& inside) {
+void Run::liquidate(const std::vector<int>& inside) {
   for (int i : inside) {
     Villain& v = villains.list[i];
     villains.kill(v);
@@ -325,14 +321,14 @@ void Session::liquidate(const std::vector<int>& inside) {
   earn("coil");
 }
 
-void Session::hashBody() {
+void Run::hashBody() {
   bodyGrid.clear();
   for (size_t i = 0; i < sim.body.size(); ++i)
     bodyGrid.push_back({bodyKey(bodyCell(sim.body[i].x), bodyCell(sim.body[i].z)), static_cast<int>(i)});
   std::sort(bodyGrid.begin(), bodyGrid.end());
 }
 
-int Session::bodyHit(double x, double z, double r, std::optional<double> y, int minIdx) const {
+int Run::bodyHit(double x, double z, double r, std::optional<double> y, int minIdx) const {
   double reach = r + 1.1 * sim.R();
   if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reach)) return -1;
   int best = -1;

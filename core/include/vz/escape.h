@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "vz/session.h"
+#include "vz/run.h"
 
 namespace vz {
 
@@ -32,7 +32,7 @@ inline constexpr double ESCAPE_DISTANCE = 3;
 
 // The first try that takes the head ESCAPE_DISTANCE from where it is within `seconds`, played on a
 // copy of the run by keys, with the villains frozen so that none of them does the freeing; none if
-// no try does. `held` must not be in auto mode, whose autopilot would steer instead.
-std::optional<EscapeTry> escape(const Session& held, double seconds, double dt = 1.0 / 60);
+// no try does. `held` must not be driven by the autopilot, which would steer instead.
+std::optional<EscapeTry> escape(const Run& held, double seconds, double dt = 1.0 / 60);
 
 }  // namespace vz
