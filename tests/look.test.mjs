@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { serve, launch, heldGamePage, SHOTS } from './lib/browser.mjs';
+import { serve, launch, heldGamePage, SHOTS, DEV } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
 
 // A bare page with the kit and a Look on its canvas, and a raw glTF loader to compare against.
@@ -26,7 +26,7 @@ window.ready = true;
 let server, browser, page;
 before(async () => {
   mkdirSync(SHOTS, { recursive: true });
-  server = await serve(undefined, { '/look.html': (req, res) => {
+  server = await serve(DEV, { '/look.html': (req, res) => {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
     res.end(PAGE);
   } });

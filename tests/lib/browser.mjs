@@ -7,6 +7,8 @@ import { chromium } from 'playwright-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const CONTENT = path.join(ROOT, 'build/content');
+// The same page with plain modules and three.js through the import map, for tests that import modules one by one.
+export const DEV = path.join(ROOT, 'build/dev');
 export const SHOTS = path.join(ROOT, 'build/shots');
 
 const TYPES = {
