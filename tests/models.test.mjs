@@ -7,16 +7,16 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync, mkdirSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, open, CONTENT, SHOTS, ROOT } from './lib/browser.mjs';
+import { serve, launch, open, CONTENT, DEV, SHOTS, ROOT } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
 
 const FORGE = path.join(ROOT, 'build/native/forge/vorna-forge');
 
 const EXTENSIONS = {
-  nature: ['EXT_texture_webp'],
-  city: ['EXT_texture_webp', 'KHR_materials_emissive_strength', 'KHR_materials_ior', 'KHR_materials_specular'],
-  casino: ['EXT_texture_webp', 'KHR_materials_emissive_strength'],
-  animals: ['EXT_texture_webp'],
+  nature: ['EXT_meshopt_compression', 'EXT_texture_webp'],
+  city: ['EXT_meshopt_compression', 'EXT_texture_webp', 'KHR_materials_emissive_strength', 'KHR_materials_ior', 'KHR_materials_specular'],
+  casino: ['EXT_meshopt_compression', 'EXT_texture_webp', 'KHR_materials_emissive_strength'],
+  animals: ['EXT_meshopt_compression', 'EXT_texture_webp'],
 };
 const RIGS = ['banker', 'sec', 'irs', 'fed'];
 const BONES = ['Hips', 'Spine', 'Spine1', 'Neck', 'Head', 'LeftArm', 'RightArm', 'LeftForeArm', 'RightForeArm',
@@ -33,8 +33,9 @@ body{margin:0;background:#dfe9f2;font:13px sans-serif}
 <script type="module">
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 window.THREE = THREE;
-window.loader = new GLTFLoader();
+window.loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
 window.ready = true;
 </script></body></html>`;
 
@@ -42,7 +43,7 @@ let server, browser, page;
 const loaded = {}; // file -> summary from the page
 
 before(async () => {
-  server = await serve(CONTENT, { '/models.html': (req, res) => {
+  server = await serve(DEV, { '/models.html': (req, res) => {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
     res.end(PAGE);
   } });
@@ -184,7 +185,7 @@ test('props seen from across the valley draw once or twice per pass', () => {
 test('extensions used and required, and the material facts of each library', () => {
   for (const lib of Object.keys(LIBRARIES)) {
     assert.deepEqual([...loaded[lib].used].sort(), EXTENSIONS[lib], lib);
-    assert.deepEqual(loaded[lib].required, ['EXT_texture_webp'], lib);
+    assert.deepEqual(loaded[lib].required, ['EXT_texture_webp', 'EXT_meshopt_compression'], lib);
   }
   // Nature: one textured material per prop, named after it, so that every prop draws once; leaves,
   // bark and flowers keep their cut-outs, only the stones and the mushroom are solid.
