@@ -117,7 +117,8 @@ class Session {
   void setAspect(double aspect);
   // Ends the run (only in play); `v` is the villain whose touch ended it, if any.
   void die(const std::string& msg, Villain* v = nullptr);
-  // One run step; a dt that is not a positive number does nothing.
+  // Advances the run by dt seconds (at most 10) in equal steps of at most a frame's 0.05 s; a dt
+  // that is not a positive number does nothing.
   void step(double dt);
   // In auto mode the autopilot fills the input record; otherwise the page has filled it.
   void readInput();
@@ -185,7 +186,8 @@ class Session {
   void over();
   void meterFrameRate(double dt);
 
-  // The run step's passes.
+  // The run step's passes; dt is at most one frame's time.
+  void stepOnce(double dt);
   void tickPowerUps(double dt);
   void steer(double dt);
   void turnToward(double want, double most);
