@@ -1,11 +1,14 @@
 // Turns the development page tree (plain modules, three.js through an import map) into the shipped
-// one: the page's modules and the parts of three.js they use in one minified script with its source
-// map, and an index.html without the import map. Everything else is copied as it is.
+// one: the page's modules and the parts of three.js they use bundled and minified, with source maps,
+// and an index.html without the import map. Everything else is copied as it is.
 // Run: node scripts/bundle.mjs <development tree> <shipped tree>
-import { build } from 'esbuild';
 import { cpSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+const { build } = await import('esbuild').catch(() => {
+  throw new Error('bundle: esbuild is missing from node_modules; `npm ci` installs it (scripts/setup.sh runs it)');
+});
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const [dev, out] = process.argv.slice(2).map((dir) => path.resolve(dir));
