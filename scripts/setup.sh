@@ -13,6 +13,7 @@ APT_PACKAGES=(
   libbrotli-dev libzip-dev libwebp-dev libpng-dev libmeshoptimizer-dev
   minisign openssl sox
   desktop-file-utils appstream
+  g++-mingw-w64-x86-64-posix wine wine64 nsis autoconf automake libtool dpkg-dev
 )
 
 missing=()

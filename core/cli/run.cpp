@@ -64,14 +64,14 @@ std::optional<std::array<double, 3>> startAt(const std::string& text) {
 }
 
 bool finite(const vz::Session& s) {
-  const auto& sim = s.sim;
+  const auto& sim = s.run().sim;
   auto all = [](std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
   };
   if (!all({sim.x, sim.y, sim.z, sim.heading, sim.girth})) return false;
-  for (const vz::Villain& v : s.villains.list)
+  for (const vz::Villain& v : s.run().villains.list)
     if (!all({v.x, v.y, v.z, v.heading, v.t, v.dazed, v.printerY, v.boardY, v.badge})) return false;
-  for (const vz::Coin& c : s.coins.coins)
+  for (const vz::Coin& c : s.run().coins.coins)
     if (!all({c.x, c.y, c.z})) return false;
   return true;
 }
@@ -123,19 +123,19 @@ int runCommand(const std::vector<std::string>& args) {
               {"run", *run},
               {"dt", *dt},
               {"steps", done},
-              {"time", s.t},
+              {"time", s.run().t},
               {"state", vz::stateName(s.state)},
-              {"score", s.score.score},
-              {"len", s.sim.len},
-              {"girth", s.sim.girth},
-              {"mined", s.score.mined},
-              {"cuts", s.cuts},
-              {"combo", s.score.combo},
-              {"bestCombo", s.score.bestCombo},
-              {"kills", s.score.kills},
-              {"coils", s.score.coils},
+              {"score", s.run().score.score},
+              {"len", s.run().sim.len},
+              {"girth", s.run().sim.girth},
+              {"mined", s.run().score.mined},
+              {"cuts", s.run().cuts},
+              {"combo", s.run().score.combo},
+              {"bestCombo", s.run().score.bestCombo},
+              {"kills", s.run().score.kills},
+              {"coils", s.run().score.coils},
               {"events", events},
-              {"coins", s.coins.coins.size()},
+              {"coins", s.run().coins.coins.size()},
               {"finite", ok},
               {"peakRssKiB", peakRssKiB()},
               {"digest", s.digest()}};

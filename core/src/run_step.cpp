@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "vz/fmath.h"
-#include "vz/session.h"
+#include "vz/run.h"
 
 namespace vz {
 
@@ -33,21 +33,21 @@ int64_t bodyKey(int64_t cx, int64_t cz) { return cx * 10007 + cz; }
 
 }  // namespace
 
-void Session::stepOnce(double dt) {
+void Run::step(double dt, Input& input, const Viewpoint& view) {
+  if (ended()) return;
   t += dt;
   tickPowerUps(dt);
   int combo = score.combo;
   score.tick(dt);
-  if (score.combo != combo) emit({{"kind", "combo"}, {"combo", score.combo}});
-  if (state == State::Dying) {
+  if (score.combo != combo) note(Event{{"kind", "combo"}, {"combo", score.combo}});
+  if (dying_) {
     deadT -= dt;
     coins.update(dt, kFarAway, 0, kFarAway, 0, false);
     villains.animate(dt);
-    if (deadT <= 0) over();
     return;
   }
-  if (!options_.test) readInput();
-  steer(dt);
+  if (rules_.autopilot) autopilot(input, sim, coins, villains.list, t, near_);
+  steer(dt, input, view);
 
   Surface below = surface(sim.x, sim.z, sim.y);
   bool sprinting = input.sprint && sim.len > TUNE.minLen;
@@ -63,13 +63,13 @@ void Session::stepOnce(double dt) {
   burnLength(dt, sprinting);
   move(speed * dt, dt);
   // Once dying has begun nothing more is eaten, picked up or scored: the death burst lies at the head.
-  if (state != State::Play) return;
+  if (dying_) return;
   hashBody();
 
   for (int i : coins.update(dt, sim.x, sim.y, sim.z, sim.R(), on(Pu::Magnet))) eat(i);
-  for (int k : crates.update(dt, t, world_.get(), sim, rnd)) powerUp(k);
-  stepVillains(dt, speed);
-  if (state != State::Play) return;
+  for (int k : crates.update(dt, t, world_, sim, rnd)) powerUp(k);
+  stepVillains(dt, speed, view);
+  if (dying_) return;
   coilCheck();
   if (on(Pu::Laser)) lasers(dt);
   else laserTargets.clear();
@@ -85,7 +85,7 @@ void Session::stepOnce(double dt) {
 }
 
 // The regulators: the director, their update and its events, then the head's contacts with them.
-void Session::stepVillains(double dt, double speed) {
+void Run::stepVillains(double dt, double speed, const Viewpoint& view) {
   villains.director(dt, sim, score.mined, rnd);
   stepSpeed_ = speed;
   VillainContext ctx{
@@ -100,17 +100,13 @@ void Session::stepVillains(double dt, double speed) {
         double ahead = stepSpeed_ * tau;
         return std::pair{sim.x + fm::sin(sim.heading) * ahead, sim.z + fm::cos(sim.heading) * ahead};
       },
-      .cam = camPos,
+      .cam = view.eye,
   };
   for (const VillainEvent& e : villains.update(dt, ctx)) villainEvent(e);
   contacts();
 }
 
-void Session::readInput() {
-  if (options_.autoMode) autopilot(input, sim, coins, villains.list, t, near_);
-}
-
-void Session::tickPowerUps(double dt) {
+void Run::tickPowerUps(double dt) {
   for (int k = 0; k < static_cast<int>(PU.size()); ++k) {
     if (active[k] <= 0) continue;
     active[k] = std::max(0.0, active[k] - dt);
@@ -118,17 +114,17 @@ void Session::tickPowerUps(double dt) {
   }
 }
 
-void Session::turnToward(double want, double most) {
+void Run::turnToward(double want, double most) {
   sim.heading = wrapAngle(sim.heading + std::clamp(wrapAngle(want - sim.heading), -most, most));
 }
 
-void Session::steer(double dt) {
-  double rate = TUNE.turnRate * profile.sens;
+void Run::steer(double dt, const Input& input, const Viewpoint& view) {
+  double rate = TUNE.turnRate * sens_;
   if (input.mode == SteerMode::Mouse && input.mouse) {
     auto [mx, my] = *input.mouse;
     if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
       // Screen-up is the camera's forward, screen-right a right turn.
-      double yaw = rig ? rig->yaw : sim.heading;
+      double yaw = view.yaw.value_or(sim.heading);
       turnToward(yaw + fm::atan2(-mx, -my), rate * dt);
       return;
     }
@@ -136,7 +132,7 @@ void Session::steer(double dt) {
   sim.heading = wrapAngle(sim.heading + input.turn * rate * dt);
 }
 
-void Session::burnLength(double dt, bool sprinting) {
+void Run::burnLength(double dt, bool sprinting) {
   if (!sprinting && !on(Pu::Overclock)) return;
   burn += dt;
   if (burn < TUNE.burnEvery) return;
@@ -144,10 +140,10 @@ void Session::burnLength(double dt, bool sprinting) {
   if (sim.len > TUNE.minLen) sim.shrinkTo(sim.len - 1);
 }
 
-void Session::move(double dist, double dt) {
+void Run::move(double dist, double dt) {
   int n = std::max(1, static_cast<int>(std::ceil(dist / kSubstep)));
   double stepLen = dist / n;
-  for (int i = 0; i < n && state == State::Play; ++i) {
+  for (int i = 0; i < n && !dying_; ++i) {
     double px = sim.x + fm::sin(sim.heading) * stepLen, pz = sim.z + fm::cos(sim.heading) * stepLen;
     slide(px, pz, stepLen);
     pushFromPrinters(px, pz);
@@ -168,7 +164,7 @@ void Session::move(double dist, double dt) {
 }
 
 // Along a collider: the part of the motion into it is taken out and the head pushed clear.
-void Session::slide(double& px, double& pz, double stepLen) {
+void Run::slide(double& px, double& pz, double stepLen) {
   auto hit = solid(px, pz, 0.95 * sim.R(), sim.y + 0.3);
   if (!hit) return;
   double hx = fm::sin(sim.heading), hz = fm::cos(sim.heading);
@@ -179,7 +175,7 @@ void Session::slide(double& px, double& pz, double stepLen) {
   if (std::sqrt(tx * tx + tz * tz) > 0.05) turnToward(fm::atan2(tx, tz), kSlideTurn);
 }
 
-void Session::pushFromPrinters(double& px, double& pz) {
+void Run::pushFromPrinters(double& px, double& pz) {
   double reach = kPrinterReach + sim.R();
   for (const Printer& p : villains.printers()) {
     double dx = px - p.x, dz = pz - p.z, d = std::sqrt(dx * dx + dz * dz);
@@ -195,17 +191,17 @@ void Session::pushFromPrinters(double& px, double& pz) {
 }
 
 // Held by a rise too steep to climb: turn toward the lower side (on a tie, to the right).
-void Session::turnFromWall() {
+void Run::turnFromWall() {
   auto probe = [&](double a) { return surface(sim.x + fm::sin(a), sim.z + fm::cos(a), sim.y).y; };
   double l = probe(sim.heading + kWallProbe), r = probe(sim.heading - kWallProbe);
   sim.heading = wrapAngle(sim.heading + (l < r ? kWallTurn : -kWallTurn));
 }
 
-bool Session::anyCatchable() const {
+bool Run::anyCatchable() const {
   return std::any_of(villains.list.begin(), villains.list.end(), [](const Villain& v) { return v.alive && v.visible; });
 }
 
-void Session::villainsInside(const std::vector<std::pair<double, double>>& poly) {
+void Run::villainsInside(const std::vector<std::pair<double, double>>& poly) {
   inside_.clear();
   for (size_t i = 0; i < villains.list.size(); ++i) {
     const Villain& v = villains.list[i];
@@ -213,7 +209,7 @@ void Session::villainsInside(const std::vector<std::pair<double, double>>& poly)
   }
 }
 
-bool Session::selfCheck() {
+bool Run::selfCheck() {
   auto c = sim.selfContact();
   if (!c) return false;
   inside_.clear();
@@ -229,7 +225,7 @@ bool Session::selfCheck() {
     return false;
   }
   if (on(Pu::Overclock)) return false;  // bulldozes through
-  Cut res = cutAt(sim.len, c->j, options_.classic, on(Pu::Shield));
+  Cut res = cutAt(sim.len, c->j, rules_.classic, on(Pu::Shield));
   if (res.absorbed) {
     active[Pu::Shield] = 0;
     puEnded(Pu::Shield);
@@ -253,7 +249,7 @@ bool Session::selfCheck() {
   return true;
 }
 
-void Session::coilCheck() {
+void Run::coilCheck() {
   loopFx.reset();
   auto near = nearestLoop(sim, kCoilReach);
   if (!near) return;
@@ -271,7 +267,7 @@ void Session::coilCheck() {
   if (near->d < 2.4 * sim.R() + 0.5) liquidate(inside_);
 }
 
-void Session::liquidate(const std::vector<int>& inside) {
+void Run::liquidate(const std::vector<int>& inside) {
   for (int i : inside) {
     Villain& v = villains.list[i];
     villains.kill(v);
@@ -290,14 +286,14 @@ void Session::liquidate(const std::vector<int>& inside) {
   earn("coil");
 }
 
-void Session::hashBody() {
+void Run::hashBody() {
   bodyGrid.clear();
   for (size_t i = 0; i < sim.body.size(); ++i)
     bodyGrid.push_back({bodyKey(bodyCell(sim.body[i].x), bodyCell(sim.body[i].z)), static_cast<int>(i)});
   std::sort(bodyGrid.begin(), bodyGrid.end());
 }
 
-int Session::bodyHit(double x, double z, double r, std::optional<double> y, int minIdx) const {
+int Run::bodyHit(double x, double z, double r, std::optional<double> y, int minIdx) const {
   double reach = r + 1.1 * sim.R();
   if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reach)) return -1;
   int best = -1;
