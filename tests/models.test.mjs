@@ -14,10 +14,10 @@ import { RIGS, openModelsPage, summariseLibrary, summariseRig } from './lib/mode
 const FORGE = path.join(ROOT, 'build/native/forge/vorna-forge');
 
 const EXTENSIONS = {
-  nature: ['EXT_texture_webp'],
-  city: ['EXT_texture_webp', 'KHR_materials_emissive_strength', 'KHR_materials_ior', 'KHR_materials_specular'],
-  casino: ['EXT_texture_webp', 'KHR_materials_emissive_strength'],
-  animals: ['EXT_texture_webp'],
+  nature: ['EXT_meshopt_compression', 'EXT_texture_webp'],
+  city: ['EXT_meshopt_compression', 'EXT_texture_webp', 'KHR_materials_emissive_strength', 'KHR_materials_ior', 'KHR_materials_specular'],
+  casino: ['EXT_meshopt_compression', 'EXT_texture_webp', 'KHR_materials_emissive_strength'],
+  animals: ['EXT_meshopt_compression', 'EXT_texture_webp'],
 };
 const BONES = ['Hips', 'Spine', 'Spine1', 'Neck', 'Head', 'LeftArm', 'RightArm', 'LeftForeArm', 'RightForeArm',
   'LeftHand', 'RightHand', 'LeftUpLeg', 'RightUpLeg', 'LeftLeg', 'RightLeg', 'LeftFoot', 'RightFoot'];
@@ -96,7 +96,7 @@ test('props seen from across the valley draw once or twice per pass', () => {
 test('extensions used and required, and the material facts of each library', () => {
   for (const lib of Object.keys(LIBRARIES)) {
     assert.deepEqual([...loaded[lib].used].sort(), EXTENSIONS[lib], lib);
-    assert.deepEqual(loaded[lib].required, ['EXT_texture_webp'], lib);
+    assert.deepEqual(loaded[lib].required, ['EXT_texture_webp', 'EXT_meshopt_compression'], lib);
   }
   // Nature: one textured material per prop, named after it, so that every prop draws once; leaves,
   // bark and flowers keep their cut-outs, only the stones and the mushroom are solid.

@@ -1,6 +1,7 @@
 # vorna-host.exe: a GUI program (no terminal of its own) that loads WebView2Loader.dll from
 # beside itself; its installer (NSIS); and what of them runs under Wine here.
 set_target_properties(vorna-host PROPERTIES WIN32_EXECUTABLE TRUE)
+target_link_options(vorna-host PRIVATE -s)  # shipped without symbols, as the Debian package strips its own
 configure_file(windows/vorna-host.rc.in ${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc @ONLY)
 target_sources(vorna-host PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vorna-host.rc PROPERTIES

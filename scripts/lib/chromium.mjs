@@ -9,6 +9,8 @@ import { chromium } from 'playwright-core';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const CONTENT = path.join(ROOT, 'build/content');
+// The same page with plain modules and three.js through the import map, for pages that import modules by name.
+export const DEV = path.join(ROOT, 'build/dev');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',

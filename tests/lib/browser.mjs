@@ -3,7 +3,7 @@
 import path from 'node:path';
 import { ROOT, heldGamePage } from '../../scripts/lib/chromium.mjs';
 
-export { ROOT, CONTENT, serve, launch, heldGamePage } from '../../scripts/lib/chromium.mjs';
+export { ROOT, CONTENT, DEV, serve, launch, heldGamePage } from '../../scripts/lib/chromium.mjs';
 export const SHOTS = path.join(ROOT, 'build/shots');
 
 // Opens a page and collects its console errors and uncaught exceptions in `page.errors`.

@@ -1,5 +1,5 @@
 // A bare page with the kit and a Look on its canvas, shared by the look test and its stills tool.
-import { serve } from './browser.mjs';
+import { serve, DEV } from './browser.mjs';
 
 // The kit and a Look on the canvas, and a raw glTF loader to compare against.
 const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
@@ -10,15 +10,16 @@ import * as kit from '/js/kit.js';
 import { Look, GFX, SUN_DIR, softwareGpu } from '/js/look.js';
 import { Rng } from '/js/rng.js';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 const query = new URLSearchParams(location.search);
-Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader() });
+Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader().setMeshoptDecoder(MeshoptDecoder) });
 window.look = new Look(document.getElementById('gl'), { test: true, shot: query.has('shot') });
 window.ready = true;
 </script></body></html>`;
 
 // Serves the page tree with the bare page at /look.html.
 export function serveLook() {
-  return serve(undefined, { '/look.html': (req, res) => {
+  return serve(DEV, { '/look.html': (req, res) => {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
     res.end(PAGE);
   } });

@@ -1,6 +1,6 @@
 // The generated models in a bare page with three.js's glTF loader: each file read the way the game
 // loads it, and contact sheets of every prop and rig clip. Shared by the models test and its bench tool.
-import { serve, open, CONTENT } from './browser.mjs';
+import { serve, open, DEV } from './browser.mjs';
 
 export const RIGS = ['banker', 'sec', 'irs', 'fed'];
 
@@ -13,14 +13,15 @@ body{margin:0;background:#dfe9f2;font:13px sans-serif}
 <script type="module">
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 window.THREE = THREE;
-window.loader = new GLTFLoader();
+window.loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
 window.ready = true;
 </script></body></html>`;
 
 // Serves the page tree with the bare page at /models.html, and opens it.
 export async function openModelsPage(browser) {
-  const server = await serve(CONTENT, { '/models.html': (req, res) => {
+  const server = await serve(DEV, { '/models.html': (req, res) => {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
     res.end(PAGE);
   } });
