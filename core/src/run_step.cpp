@@ -126,10 +126,10 @@ void Run::steer(double dt, const Input& input, const Viewpoint& view) {
     auto [mx, my] = *input.mouse;
     if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
       // Screen-up is the camera's forward, screen-right a right turn.
-      double yaw = view.yaw.value_or(sim.heading);
-      double want = wrapAngle(yaw + fm::atan2(-mx, -my) - sim.heading);
-      steerWay_ = std::fabs(want) < kSteerIntent ? 0 : want > 0 ? 1 : -1;
-      turnToward(yaw + fm::atan2(-mx, -my), rate * dt);
+      double want = view.yaw.value_or(sim.heading) + fm::atan2(-mx, -my);
+      double off = wrapAngle(want - sim.heading);
+      steerWay_ = std::fabs(off) < kSteerIntent ? 0 : off > 0 ? 1 : -1;
+      turnToward(want, rate * dt);
       return;
     }
   }

@@ -3,8 +3,10 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -124,13 +126,18 @@ void Shell::Impl::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   LPWSTR source = nullptr, text = nullptr;
   args->get_Source(&source);
   std::string page_url = narrow(take_string(source));
-  if (FAILED(args->TryGetWebMessageAsString(&text))) return;
-  std::wstring posted = take_string(text);
+  if (FAILED(args->TryGetWebMessageAsString(&text)) || !text) return;
+  std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> held(text, CoTaskMemFree);
+  // Only the id and the head of the message are read, neither copied nor converted beyond them: a
+  // message cut one past the bound is still longer than any call, and a huge one costs nothing here.
+  constexpr std::size_t kMaxIdDigits = 9;
+  std::wstring_view posted(text, wcsnlen(text, kMaxIdDigits + 1 + kMaxCallBytes + 1));
   std::size_t space = posted.find(L' ');
-  if (space == std::wstring::npos || space == 0 || space > 9 || posted.find_first_not_of(L"0123456789") < space) return;
-  long long id = std::stoll(posted.substr(0, space));
-  // cut before it is converted, so a longer one is still longer than any call
-  std::string message = narrow(std::wstring_view(posted).substr(space + 1, kMaxCallBytes + 1));
+  if (space == std::wstring_view::npos || space == 0 || space > kMaxIdDigits ||
+      posted.find_first_not_of(L"0123456789") < space)
+    return;
+  long long id = std::stoll(std::wstring(posted.substr(0, space)));
+  std::string message = narrow(posted.substr(space + 1, kMaxCallBytes + 1));
   ComPtr<ICoreWebView2> to = view;
   auto answer = [to, id](nlohmann::json reply) {
     reply["id"] = id;
