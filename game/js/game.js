@@ -3,20 +3,17 @@
 import * as THREE from 'three';
 import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
-import { initAudio, setSound, setMusic, play, A, SFX } from './audio.js';
+import { initAudio, setSound, setMusic, pauseMusic, play, SFX } from './audio.js';
 import { ZivorView } from './snakeview.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
-import { loadPropLib } from './kit.js';
-import { WorldView, propCatalog } from './world.js';
+import { PropLibrary } from './props.js';
+import { WorldView } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
 
-// The four prop libraries by the files each loads: nature brings its far trees in the same step.
-const PROP_LIBS = { nature: ['nature', 'natureFar'], city: ['city'], casino: ['casino'], animals: ['animals'] };
-const BOOT_STEPS = Object.keys(PROP_LIBS).length + 3;  // the libraries, the regulators, the world, the shaders
 
 export class Game {
   constructor(look, query) {
@@ -26,6 +23,7 @@ export class Game {
     this.view = null;
     this.focus = new THREE.Vector3();
     this.state = 'loading';
+    this.combo = 1;  // the run's combo as the core last told it: the coin chime's pitch
     ui.showState('loading');
   }
 
@@ -36,29 +34,31 @@ export class Game {
     const mark = (stage) => { this.bootTimes[stage] = performance.now(); };
     this.bootTimes = {};
     mark('start');
-    // The core compiles while the models load; neither needs the other.
-    const [module] = await Promise.all([loadCore().then((m) => { mark('core'); return m; }), this.loadModels()]);
-    mark('loads');
+    // The core first: its tables name the models to load.
+    const module = await loadCore();
+    mark('core');
     this.module = module;
     this.tables = JSON.parse(module.tables());
+    // the prop libraries, the regulators, the world, the shaders
+    this.bootSteps = PropLibrary.files(this.tables.PROPS).length + 3;
+    this.props = await this.loadModels();
+    mark('loads');
     this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
     mark('generation');
-    const problem = this.world.build(JSON.stringify(propCatalog()));
+    const problem = this.world.build(JSON.stringify(this.props.catalog()));
     if (problem) throw new Error(problem);
     this.core.useWorld(this.world);
     this.resize();
-    this.worldView = new WorldView(this.look.scene, module, this.world);
-    this.look.firewall = this.worldView.firewallMat;
-    this.look.waterNormal = this.worldView.waterNormal;
+    this.worldView = new WorldView(this.look.scene, module, this.world, this.props);
     // Whichever camera draws the scene, the valley and the coins are prepared for it.
     this.look.scene.onBeforeRender = (renderer, scene, camera) => {
       const gfx = GFX[this.look.level];
       this.worldView.prepare(camera, this.look.shadowView(), gfx);
       this.coins?.useLevel(gfx);
     };
-    ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
+    ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
@@ -77,7 +77,7 @@ export class Game {
     if (warm) {
       await this.look.compile();
       // The first drawing of the valley is long on a software renderer: the card says so first.
-      ui.progress(BOOT_STEPS, BOOT_STEPS, 'Compiled the shaders · drawing the valley…');
+      ui.progress(this.bootSteps, this.bootSteps, 'Compiled the shaders · drawing the valley…');
       await ui.painted();
     }
     mark('shaders');
@@ -116,15 +116,15 @@ export class Game {
     this.settle();
   }
 
-  // The four prop libraries and the regulators load together; each reports as it finishes.
+  // The prop libraries and the regulators the core names load together; each reports as it finishes.
   async loadModels() {
     let done = 0;
-    const report = (what) => ui.progress(++done, BOOT_STEPS, what);
-    await Promise.all([
-      ...Object.entries(PROP_LIBS).map(([name, files]) => Promise.all(files.map((file) => loadPropLib(file, `assets/props/${file}.glb`)))
-        .then(() => report(`Loaded ${name}`))),
-      loadVillains().then(() => report('Loaded the regulators')),
+    const report = (what) => ui.progress(++done, this.bootSteps, what);
+    const [props] = await Promise.all([
+      PropLibrary.load(this.tables.PROPS, (name) => report(`Loaded ${name}`)),
+      loadVillains(this.tables.KINDS).then(() => report('Loaded the regulators')),
     ]);
+    return props;
   }
 
   resize() {
@@ -175,7 +175,8 @@ export class Game {
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.coins.update(coins, H, S);
     this.crates.update(crates, H[S.crateCount]);
-    this.look.update(camera, this.focus, H[S.dt]);
+    this.worldView.update(H[S.dt]);
+    this.look.update(camera, this.focus);
     if (this.state === 'play') {
       ui.hudBars(H, S);
       this.drawMinimap(H, S, body, crates);
@@ -220,7 +221,7 @@ export class Game {
   sfx(name, args, t, combo) {
     if (!Object.hasOwn(SFX, name)) return this.fault(`no effect for the core's sound "${name}"`);
     if (this.query.film && Array.isArray(window.__sfxLog)) window.__sfxLog.push({ name, args, t, combo });
-    if (!this.query.test) play(name, ...args);
+    if (!this.query.test) play(name, args, this.combo);
   }
 }
 
@@ -230,10 +231,10 @@ export const EVENTS = {
   store: (g, e) => writeStored(e.key, e.value),
   banner: (g, e) => ui.banner(e.text, e.ms, e.color),
   sound: (g, e) => g.sfx(e.name, e.args, e.t, e.combo),
-  combo: (g, e) => { A.combo = e.combo; },
+  combo: (g, e) => { g.combo = e.combo; },
   // Scripted runs make no sound at all: not even an audio context is opened.
   audio: (g, e) => { if (!g.query.test) { initAudio(); setSound(e.sound); setMusic(e.music); } },
-  musicPause: (g, e) => { A.paused = e.paused; },
+  musicPause: (g, e) => pauseMusic(e.paused),
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),
   over: (g, e) => ui.fillOver(e),
