@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -20,9 +21,10 @@ constexpr double kMaxSeconds = 24 * 3600;
 
 int runUsage(const std::string& problem) {
   std::cerr << "vorna run: " << problem
-            << "\nusage: vorna run [--seed TEXT] --run N --seconds S [--dt 1/60] [--start X,Z,HEADING]\n"
+            << "\nusage: vorna run [--seed TEXT] --run N --seconds S [--dt 1/60] [--start X,Z,HEADING] [--record FILE]\n"
                "  --run a number, --seconds above 0 and up to 86400, --dt above 0 and up to 0.05 (a/b or decimal),\n"
-               "  --start the head's start point and heading (default: the run's own start)\n";
+               "  --start the head's start point and heading (default: the run's own start),\n"
+               "  --record the run's replay record, written to FILE\n";
   return 2;
 }
 
@@ -76,12 +78,29 @@ bool finite(const vz::Session& s) {
   return true;
 }
 
+bool writeRecord(const vz::Session& s, const std::string& path) {
+  std::string why;
+  auto bytes = s.record(why);
+  if (!bytes) {
+    std::cerr << "vorna run: no record: " << why << "\n";
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  if (!out.flush()) {
+    std::cerr << "vorna run: could not write the record to " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int runCommand(const std::vector<std::string>& args) {
   std::string seed = "genesis";
   std::optional<double> run, seconds, dt = 1.0 / 60;
   vz::StartOptions start;
+  std::string recordTo;
   if (args.size() % 2) return runUsage("every option takes a value");
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::string& key = args[i];
@@ -90,6 +109,7 @@ int runCommand(const std::vector<std::string>& args) {
     else if (key == "--run") run = number(value);
     else if (key == "--seconds") seconds = number(value);
     else if (key == "--dt") dt = fraction(value);
+    else if (key == "--record") recordTo = value;
     else if (key == "--start") {
       auto at = startAt(value);
       if (!at) return runUsage("--start takes X,Z,HEADING");
@@ -140,5 +160,6 @@ int runCommand(const std::vector<std::string>& args) {
               {"peakRssKiB", peakRssKiB()},
               {"digest", s.digest()}};
   std::cout << out.dump() << "\n";
+  if (!recordTo.empty() && !writeRecord(s, recordTo)) return 1;
   return ok ? 0 : 1;
 }

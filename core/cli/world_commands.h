@@ -1,5 +1,5 @@
 // The valley on the command line: `vorna world` (a JSON summary, with probes), `vorna map` (a PNG)
-// and `vorna run` (a headless autopilot run).
+// `vorna run` (a headless autopilot run) and `vorna replay` (a run's record played again).
 #pragma once
 
 #include <string>
@@ -8,3 +8,4 @@
 int worldCommand(const std::vector<std::string>& args);
 int mapCommand(const std::vector<std::string>& args);
 int runCommand(const std::vector<std::string>& args);
+int replayCommand(const std::vector<std::string>& args);

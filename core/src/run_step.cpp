@@ -30,7 +30,12 @@ int64_t bodyKey(int64_t cx, int64_t cz) { return cx * 10007 + cz; }
 
 }  // namespace
 
-void Session::step(double dt) {
+void Session::step(double dt) { stepWith(dt, nullptr); }
+
+void Session::replayStep(const StepInput& in) { stepWith(in.dt, &in); }
+
+// Every step is recorded with what it consumed: a replay steps the same way with the same input.
+void Session::stepWith(double dt, const StepInput* recorded) {
   if (state != State::Play && state != State::Dying) return;
   if (!(dt > 0) || !std::isfinite(dt)) return;
   t += dt;
@@ -39,17 +44,20 @@ void Session::step(double dt) {
   score.tick(dt);
   if (score.combo != combo) emit({{"kind", "combo"}, {"combo", score.combo}});
   if (state == State::Dying) {
+    recorder_.addDt(dt);
     deadT -= dt;
     coins.update(dt, kFarAway, 0, kFarAway, 0, false);
     villains.animate(dt);
     if (deadT <= 0) over();
     return;
   }
-  if (!options_.test) readInput();
-  steer(dt);
+  if (!recorded && !options_.test) readInput();
+  const StepInput in = recorded ? *recorded : consumeInput(dt);
+  recorder_.add(in);
+  steer(in);
 
   Surface below = surface(sim.x, sim.z, sim.y);
-  bool sprinting = input.sprint && sim.len > TUNE.minLen;
+  bool sprinting = in.sprint && sim.len > TUNE.minLen;
   double speed = TUNE.speed;
   if (sprinting) speed *= TUNE.sprint;
   if (on(Pu::Overclock)) speed *= kOverclock;
@@ -118,18 +126,25 @@ void Session::turnToward(double want, double most) {
   sim.heading = wrapAngle(sim.heading + std::clamp(wrapAngle(want - sim.heading), -most, most));
 }
 
-void Session::steer(double dt) {
-  double rate = TUNE.turnRate * profile.sens;
+StepInput Session::consumeInput(double dt) const {
+  StepInput in{.dt = dt, .turn = input.turn, .sprint = input.sprint};
   if (input.mode == SteerMode::Mouse && input.mouse) {
     auto [mx, my] = *input.mouse;
     if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
       // Screen-up is the camera's forward, screen-right a right turn.
       double yaw = rig ? rig->yaw : sim.heading;
-      turnToward(yaw + fm::atan2(-mx, -my), rate * dt);
-      return;
+      double want = wrapAngle(yaw + fm::atan2(-mx, -my));
+      in.aim = static_cast<int32_t>(std::lround(want / (2 * std::numbers::pi) * AIM_STEPS));
+      in.turn = 0;
     }
   }
-  sim.heading = wrapAngle(sim.heading + input.turn * rate * dt);
+  return in;
+}
+
+void Session::steer(const StepInput& in) {
+  double rate = TUNE.turnRate * profile.sens;
+  if (in.aim) turnToward(*in.aim * (2 * std::numbers::pi / AIM_STEPS), rate * in.dt);
+  else sim.heading = wrapAngle(sim.heading + in.turn * rate * in.dt);
 }
 
 void Session::burnLength(double dt, bool sprinting) {

@@ -19,6 +19,7 @@ using nlohmann::json;
 namespace {
 
 constexpr double kMaxFrame = 0.05;   // a stall slows the game instead of making it jump
+constexpr double kSteadyFrame = 0.00025;
 constexpr double kSlowFps = 48;      // a one-second window under this counts as slow
 constexpr int kSlowWindows = 3;      // consecutive slow windows before stepping down
 constexpr double kSensMin = 0.5, kSensMax = 1.8;
@@ -113,6 +114,7 @@ Session::Session(PageOptions options, const StoredValues& stored)
 
 void Session::useWorld(std::shared_ptr<World> world) {
   world_ = std::move(world);
+  worldDigest_ = worldDigest(*world_);
   coins = CoinField(world_.get());
   frameData.coins = coins.matrices;
   frameData.fades.resize(2 * world_->occluders.size());
@@ -236,11 +238,18 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   auto finite = [](std::optional<double> v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; };
   double x = std::clamp(finite(opts.x, 0), -EDGE, EDGE), z = std::clamp(finite(opts.z, 78), -EDGE, EDGE);
   int len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap);
-  sim = ZivorSim({.x = x,
-                  .y = surface(x, z, std::numeric_limits<double>::infinity()).y,
-                  .z = z,
-                  .heading = wrapAngle(finite(opts.heading, std::numbers::pi)),
-                  .len = len});
+  double heading = wrapAngle(finite(opts.heading, std::numbers::pi));
+  sim = ZivorSim({.x = x, .y = surface(x, z, std::numeric_limits<double>::infinity()).y, .z = z, .heading = heading, .len = len});
+  recorder_.begin(gameVersion(), {.worldSeed = options_.seed,
+                                  .worldDigest = worldDigest_,
+                                  .runSeed = runSeed,
+                                  .x = x,
+                                  .z = z,
+                                  .heading = heading,
+                                  .len = len,
+                                  .sens = profile.sens,
+                                  .classic = options_.classic,
+                                  .scripted = options_.test});
   score = Score();
   active.fill(0);
   burn = deadT = laserT = bullT = eatFx = 0;
@@ -363,6 +372,10 @@ void Session::render(double dt, double pageMs) {
 void Session::frame(double elapsed, double pageMs) {
   if (state == State::Loading) return;
   double dt = std::isfinite(elapsed) ? std::clamp(elapsed, 0.0, kMaxFrame) : 0;
+  // A steady display's frame times jitter by microseconds; holding one value while they stay close
+  // keeps the game's pace and lets a replay record hold the frames as one long run.
+  if (std::fabs(dt - steadyDt_) < kSteadyFrame) dt = steadyDt_;
+  else steadyDt_ = dt = std::round(dt * 1e6) / 1e6;
   if (!options_.test && (state == State::Play || state == State::Dying)) step(dt);
   render(dt, pageMs);
   meterFrameRate(dt);
@@ -388,6 +401,24 @@ void Session::meterFrameRate(double dt) {
 }  // namespace vz
 
 namespace vz {
+
+RunSummary Session::summary() const {
+  return {.state = stateName(state),
+          .score = score.score,
+          .mined = score.mined,
+          .len = sim.len,
+          .bestCombo = score.bestCombo,
+          .kills = score.kills,
+          .coils = score.coils,
+          .cuts = cuts,
+          .time = t,
+          .cause = cause.value_or(""),
+          .digest = digest()};
+}
+
+std::optional<std::vector<uint8_t>> Session::record(std::string& why) const {
+  return recorder_.write(summary(), why);
+}
 
 std::string Session::digest() const {
   Digest d;

@@ -26,6 +26,7 @@ std::optional<int> Session::spawn(Kind kind, double x, double z) {
   if (state == State::Loading || !std::isfinite(x) || !std::isfinite(z) || villains.live() >= Villains::DRAWN)
     return std::nullopt;
   if (!villains.spawn(kind, x, z, rnd)) return std::nullopt;
+  recorder_.taint("a villain was placed from outside the run, so it cannot be replayed");
   return static_cast<int>(villains.list.size()) - 1;
 }
 

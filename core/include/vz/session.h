@@ -17,6 +17,7 @@
 #include "vz/crates.h"
 #include "vz/input.h"
 #include "vz/frame.h"
+#include "vz/replay.h"
 #include "vz/rng.h"
 #include "vz/rules.h"
 #include "vz/sim.h"
@@ -119,6 +120,12 @@ class Session {
   void die(const std::string& msg, Villain* v = nullptr);
   // One run step; a dt that is not a positive number does nothing.
   void step(double dt);
+  // One step of a record: the recorded dt and input instead of the input record.
+  void replayStep(const StepInput& in);
+  // The run as it stands, for its record.
+  RunSummary summary() const;
+  // The current or last run's record, or nothing and why.
+  std::optional<std::vector<uint8_t>> record(std::string& why) const;
   // In auto mode the autopilot fills the input record; otherwise the page has filled it.
   void readInput();
   // What the page's rigs hold, from its catalogue; used by the next run's villains.
@@ -186,8 +193,11 @@ class Session {
   void meterFrameRate(double dt);
 
   // The run step's passes.
+  void stepWith(double dt, const StepInput* recorded);
   void tickPowerUps(double dt);
-  void steer(double dt);
+  // What this step takes from the input record: mouse steering becomes an aim.
+  StepInput consumeInput(double dt) const;
+  void steer(const StepInput& in);
   void turnToward(double want, double most);
   void burnLength(double dt, bool sprinting);
   void move(double dist, double dt);
@@ -227,6 +237,9 @@ class Session {
 
   PageOptions options_;
   std::shared_ptr<World> world_;
+  Recorder recorder_;
+  std::string worldDigest_;  // of the valley in use, for the records
+  double steadyDt_ = 0;  // the frame time held while frames keep close to it
   RigCatalog rigs_ = RigCatalog::complete();
   std::string storedView_;
   std::vector<Event> events_;
