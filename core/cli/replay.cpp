@@ -50,12 +50,6 @@ std::optional<std::shared_ptr<vz::World>> buildWorld(const std::string& seed, co
   return world;
 }
 
-json summaryJson(const vz::RunSummary& m) {
-  return {{"state", m.state}, {"score", m.score},   {"mined", m.mined}, {"len", m.len},
-          {"bestCombo", m.bestCombo}, {"kills", m.kills}, {"coils", m.coils}, {"cuts", m.cuts},
-          {"time", m.time},   {"cause", m.cause},   {"digest", m.digest}};
-}
-
 }  // namespace
 
 int replayCommand(const std::vector<std::string>& args) {
@@ -74,11 +68,8 @@ int replayCommand(const std::vector<std::string>& args) {
   if (!world) return refuse(why);
   vz::Resimulated got = vz::resimulate(rec, *world);
   if (!got.error.empty()) return refuse(got.error);
-  json out = {{"seed", rec.start.worldSeed}, {"run", rec.start.runSeed}, {"steps", rec.stepCount},
-              {"bytes", bytes->size()}};
-  out.update(summaryJson(got.summary));
-  out["recordedDigest"] = rec.summary.digest;
-  out["matches"] = got.matches;
+  json out = vz::report(rec, got);
+  out["bytes"] = bytes->size();
   std::cout << out.dump() << "\n";
   if (!got.matches)
     return refuse("the re-simulation ends in digest " + got.summary.digest + " (score " +

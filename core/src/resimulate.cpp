@@ -26,4 +26,12 @@ Resimulated resimulate(const Record& record, std::shared_ptr<World> world) {
   return out;
 }
 
+nlohmann::ordered_json report(const Record& record, const Resimulated& got) {
+  const RunSummary& m = got.summary;
+  return {{"seed", record.start.worldSeed}, {"run", record.start.runSeed}, {"steps", record.stepCount},
+          {"state", m.state}, {"score", m.score}, {"mined", m.mined}, {"len", m.len}, {"bestCombo", m.bestCombo},
+          {"kills", m.kills}, {"coils", m.coils}, {"cuts", m.cuts}, {"time", m.time}, {"cause", m.cause},
+          {"digest", m.digest}, {"recordedDigest", record.summary.digest}, {"matches", got.matches}};
+}
+
 }  // namespace vz

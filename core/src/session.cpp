@@ -372,10 +372,11 @@ void Session::render(double dt, double pageMs) {
 void Session::frame(double elapsed, double pageMs) {
   if (state == State::Loading) return;
   double dt = std::isfinite(elapsed) ? std::clamp(elapsed, 0.0, kMaxFrame) : 0;
-  // A steady display's frame times jitter by microseconds; holding one value while they stay close
-  // keeps the game's pace and lets a replay record hold the frames as one long run.
+  // A steady display's frame times jitter by a fraction of a millisecond; holding one value (in
+  // tenths of a millisecond) while they stay close keeps the game's pace within 2% and lets a replay
+  // record hold the frames as one long run.
   if (std::fabs(dt - steadyDt_) < kSteadyFrame) dt = steadyDt_;
-  else steadyDt_ = dt = std::round(dt * 1e6) / 1e6;
+  else steadyDt_ = dt = std::round(dt * 1e4) / 1e4;
   if (!options_.test && (state == State::Play || state == State::Dying)) step(dt);
   render(dt, pageMs);
   meterFrameRate(dt);

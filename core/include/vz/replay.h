@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,6 +47,7 @@ struct RunSummary {
   std::string digest;  // the state digest, 16 hex digits
   bool operator==(const RunSummary&) const = default;
 };
+
 
 // Consecutive steps that consumed the same input.
 struct StepRun {
@@ -104,6 +106,9 @@ struct Resimulated {
 };
 // Steps a fresh run of the same core through the record on `world`, built as the record's was.
 Resimulated resimulate(const Record& record, std::shared_ptr<World> world);
+// A re-simulation as JSON: the record's seeds and steps, the summary it ended in, the recorded
+// digest and whether they match.
+nlohmann::ordered_json report(const Record& record, const Resimulated& got);
 
 // The game version the core was built as.
 const char* gameVersion();
