@@ -8,7 +8,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   emscripten nodejs npm
   chromium fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji
-  xvfb xauth
+  xvfb xauth dbus-tests
   libwebkit2gtk-4.1-dev libepoxy-dev libcurl4-openssl-dev libsodium-dev nlohmann-json3-dev
   libbrotli-dev libzip-dev libwebp-dev libpng-dev
   minisign openssl sox

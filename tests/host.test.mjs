@@ -165,30 +165,58 @@ describe('host update flow', () => {
     assert.match(out, /E2E frame bridge undefined/);
     for (const label of ['call without the token', 'call of an unknown method', 'call from a frame'])
       assert.match(out, new RegExp(`E2E ${label}: refused: host calls are only accepted from the game's own page`));
-    assert.match(out, /E2E deeply nested call from a frame: refused: a host call must be a JSON object/);
+    for (const label of ['deeply nested call from a frame', 'call of 16 MiB'])
+      assert.match(out, new RegExp(`E2E ${label}: refused: a host call is refused: it is larger than 4096 bytes`));
     // the window's place is kept for the next launch
     const kept = JSON.parse(readFileSync(path.join(dir, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
     assert.deepEqual([kept.width, kept.height, kept.maximized], [1280, 800, false]);
   });
 
+  const startBus = async () => {
+    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    return { address: await new Promise((ok) => bus.stdout.once('data', (d) => ok(String(d).trim()))), stop: () => bus.kill() };
+  };
+
   test('one game per desktop: a second launch hands over to the running one, a relaunch takes over', async () => {
     feed(204);
-    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
-    const address = await new Promise((ok) => bus.stdout.once('data', (d) => ok(String(d).trim())));
-    const first = startE2E({ DBUS_SESSION_BUS_ADDRESS: address });
+    const bus = await startBus();
+    const first = startE2E({ DBUS_SESSION_BUS_ADDRESS: bus.address });
     let relaunched;
     try {
       await first.waitFor(/E2E update flow over/);
-      const second = startE2E({ DBUS_SESSION_BUS_ADDRESS: address });
+      const second = startE2E({ DBUS_SESSION_BUS_ADDRESS: bus.address });
       assert.equal((await second.exited).code, 0);
       assert.match(second.out, /VORNA ZIVOR 3D is already running; its window comes to the front/);
-      relaunched = startHost(HOST_E2E, ['--relaunch'], { DBUS_SESSION_BUS_ADDRESS: address,
+      // typed by hand beside the running game too: the game that loses the name closes
+      relaunched = startHost(HOST_E2E, ['--relaunch'], { DBUS_SESSION_BUS_ADDRESS: bus.address,
         VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca }, dir, xvfb.name);
+      assert.equal((await first.exited).code, 0);
       await relaunched.waitFor(/E2E update flow over/);
     } finally {
       await first.stop();
       await relaunched?.stop();
-      bus.kill();
+      bus.stop();
+    }
+  });
+
+  test('a program holding the game\'s name that never answers delays start-up only a few seconds', async () => {
+    feed(204);
+    const bus = await startBus();
+    const squatter = spawn('dbus-test-tool', ['black-hole', '--name=org.vornazivor.vornazivor3d'],
+      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address }, stdio: 'ignore' });
+    const owned = () => run('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
+      'org.freedesktop.DBus.NameHasOwner', 'string:org.vornazivor.vornazivor3d'],
+    { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } }).toString().includes('boolean true');
+    while (!owned()) await new Promise((ok) => setTimeout(ok, 50));
+    const host = startE2E({ DBUS_SESSION_BUS_ADDRESS: bus.address });
+    try {
+      // the bus itself would give up only after 25 s, with another message
+      await host.waitFor(/running on its own: the program holding the game's name on the session bus does not answer/);
+      await host.waitFor(/E2E update flow over/);
+    } finally {
+      await host.stop();
+      squatter.kill();
+      bus.stop();
     }
   });
 

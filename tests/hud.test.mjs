@@ -78,3 +78,53 @@ test('film mode: banners and toasts keep run time, not the wall clock', async ()
   });
   assert.deepEqual(seen, { text: 'SECOND', still: [true, true], early: [true, '0.64'], late: [false, true], gone: false });
 });
+
+test('minimap: a long snake shows as a line a player can follow, edged in dark', async () => {
+  // A body of 180 points running 1 m apart straight back from the head, across the map picture.
+  const across = await page.evaluate(() => {
+    const { minimap } = window.game;
+    const g = minimap.canvas.getContext('2d');
+    const s = minimap.canvas.width, k = s / 340;
+    const body = new Float32Array(4 * 180);
+    for (let i = 0; i < 180; i++) body[4 * i + 2] = -i;
+    const row = (count) => {
+      minimap.draw({ x: 0, z: 0, yaw: 0, body, bodyCount: count, R: 0.7, crateCount: 0, villains: [], gold: null });
+      // 40 m behind the head, the row of pixels across the body
+      return Array.from(g.getImageData(0, Math.round(s / 2 + 40 * k), s, 1).data);
+    };
+    const bare = row(0), drawn = row(180);
+    const changed = [];
+    for (let x = 0; x < s; x++) {
+      if ([0, 1, 2].some((c) => Math.abs(drawn[4 * x + c] - bare[4 * x + c]) > 40)) changed.push(x);
+    }
+    const px = (x) => drawn.slice(4 * x, 4 * x + 3);
+    return { changed, centre: px(s / 2), edges: [px(changed[0]), px(changed.at(-1))] };
+  });
+  assert.ok(across.changed.length >= 6, `the body covers ${across.changed.length} pixels across`);
+  const [r, g, b] = across.centre;
+  assert.ok(g > 150 && g > r + 40 && g > b + 40, `a bright green core: ${across.centre}`);
+  for (const edge of across.edges) assert.ok(Math.max(...edge) < 90, `a dark edge: ${edge}`);
+});
+
+test('the banner stands below the score block and the combo row at every window size', async () => {
+  const sizes = [[1280, 720], [1280, 600], [1024, 768], [800, 450], [640, 480], [480, 640]];
+  const clashes = [];
+  await page.evaluate(async () => {
+    document.documentElement.classList.remove('film');
+    __VN.start({ seed: 1 });
+    (await import('./js/ui.js')).banner('🐍 BIT YOURSELF!', 60000);
+  });
+  for (const [width, height] of sizes) {
+    await page.setViewportSize({ width, height });
+    const box = await page.evaluate(() => {
+      const text = document.createRange();
+      text.selectNodeContents(document.getElementById('banner'));
+      const t = text.getBoundingClientRect(), top = document.querySelector('.top-centre').getBoundingClientRect();
+      return { textTop: t.top, textBottom: t.bottom, blockBottom: top.bottom };
+    });
+    if (box.textTop < box.blockBottom || box.textBottom > height / 2) clashes.push({ width, height, ...box });
+  }
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.evaluate(() => document.documentElement.classList.add('film'));
+  assert.deepEqual(clashes, []);
+});

@@ -41,27 +41,61 @@ test('keys: held bindings steer and boost; both sides cancel; losing focus forge
   await page.keyboard.up('Space');
 });
 
-test('mouse: a move over the canvas takes the steering; a key takes it back; a tiny move does not', async () => {
+test('mouse: a deliberate move takes the steering and a key takes it back; a drift or a click does not', async () => {
+  const mode = async () => (await read()).mode;
+  await page.mouse.move(640, 360);  // the pointer arrives: where it rests
+  await page.mouse.move(660, 372);  // a hand resting on the mouse drifts
+  assert.equal(await mode(), 'keys');
+  await page.mouse.down();  // the click that focuses the window
+  assert.equal((await read()).sprint, false);
+  await page.mouse.up();
   await page.mouse.move(960, 360);
   let i = await read();
   assert.equal(i.mode, 'mouse');
   assert.ok(Math.abs(i.mouse.x - 0.5) < 0.01 && Math.abs(i.mouse.y) < 0.01, JSON.stringify(i.mouse));
   await page.keyboard.press('KeyA');
-  assert.equal((await read()).mode, 'keys');
-  await page.mouse.move(961, 360);  // 0.0016 of the canvas
-  assert.equal((await read()).mode, 'keys');
-  await page.mouse.move(1000, 360);
-  assert.equal((await read()).mode, 'mouse');
+  assert.equal(await mode(), 'keys');
+  await page.mouse.move(961, 360);
+  await page.mouse.move(1000, 380);  // 0.07 of the canvas from where the keys took over
+  assert.equal(await mode(), 'keys');
+  await page.mouse.move(1050, 360);
+  assert.equal(await mode(), 'mouse');
   await page.mouse.down({ button: 'right' });
   assert.equal((await read()).sprint, true);
   await page.mouse.up({ button: 'right' });
   assert.equal((await read()).sprint, false);
+  // a release the page never saw (outside the window) ends the boost at the next move
+  await page.mouse.down();
+  await page.evaluate(() => document.getElementById('gl').dispatchEvent(new MouseEvent('mousemove', { clientX: 1050, clientY: 362, buttons: 0 })));
+  assert.equal((await read()).sprint, false);
+  await page.mouse.up();
+});
+
+test('PLAY clicked with the mouse, then played with keys: the mouse neither steers nor boosts', async () => {
+  await page.evaluate(() => game.quit());
+  await page.mouse.move(900, 500);  // over the menu card, not the canvas
+  await page.click('#play');
+  assert.equal(await page.evaluate(() => game.state), 'play');
+  await page.mouse.move(655, 380);  // off the button, onto the canvas
+  await page.mouse.move(640, 400);
+  await page.mouse.down();
+  const before = await read();
+  await page.mouse.up();
+  await page.keyboard.down('KeyD');
+  const after = await read();
+  await page.keyboard.up('KeyD');
+  // the last test left the mouse steering: a new run starts with the keys all the same
+  assert.deepEqual([before.mode, before.sprint], ['keys', false]);
+  assert.deepEqual([after.mode, after.turn, after.sprint], ['keys', -1, false]);
 });
 
 test('BOOST boosts while held, also when the browser refuses the pointer capture', async () => {
   await pointer('#boost', 'pointerdown', { pointerId: 7, pointerType: 'mouse' });
   assert.equal((await read()).sprint, true);
   assert.equal(await page.$eval('#boost', (b) => b.classList.contains('on')), true);
+  // pressed as a finger sees it: shrunk and glowing, without the mouse's :active
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('boost')).transform === 'matrix(0.94, 0, 0, 0.94, 0, 0)',
+    null, { timeout: 2000 });
   await pointer('#boost', 'pointerup', { pointerId: 7, pointerType: 'mouse' });
   assert.equal((await read()).sprint, false);
   assert.equal(await page.$eval('#boost', (b) => b.classList.contains('on')), false);

@@ -57,8 +57,13 @@ test('boots to the menu with defaults and draws the scene', async () => {
   assert.equal(await page.$eval('#o-music', (el) => el.checked), true);
   assert.equal(await page.$eval('#o-sound', (el) => el.checked), true);
   assert.equal(await page.$eval('#o-gfx', (el) => el.value), 'auto');
-  assert.deepEqual(await page.evaluate(() => [__VN.ready(), __VN.TUNE.segLen, __VN.PU.length, __VN.VIEWS[0].id]),
-    [true, 0.62, 5, 'chase']);
+  assert.deepEqual(await page.evaluate(() => [__VN.ready(), __VN.TUNE.segLen, __VN.PU.length]), [true, 0.62, 5]);
+  assert.deepEqual(await page.evaluate(() => __VN.VIEWS), [
+    { id: 'chase', name: 'CHASE', back: 9.4, up: 7.6, look: 11, fov: 60 },
+    { id: 'high', name: 'HIGH CHASE', back: 16, up: 14, look: 7, fov: 58 },
+    { id: 'classic', name: 'CLASSIC', back: 3, up: 19, look: 0, fov: 52 },
+    { id: 'head', name: 'HEAD CAM', back: 5.4, up: 2.8, look: 16, fov: 72 },
+  ]);
   // every kind of event the core can send has a handler on the page
   const unhandled = await page.evaluate(async () => {
     const { EVENTS } = await import('./js/game.js');
@@ -78,14 +83,18 @@ test("a player's boot builds the shaders and draws the menu once before the load
     window.loadTexts = [];
     document.addEventListener('DOMContentLoaded', () => {
       const what = document.getElementById('load-what');
+      // with each text, whether something on the card is moving
+      const moving = () => document.getAnimations().some((a) => a.animationName === 'load-sweep' && a.playState === 'running');
       new MutationObserver((records) => {
-        for (const r of records) if (r.addedNodes[0]) loadTexts.push(r.addedNodes[0].textContent);
+        for (const r of records) if (r.addedNodes[0]) loadTexts.push([r.addedNodes[0].textContent, moving()]);
       }).observe(what, { childList: true });
     });
   });
   assert.equal(await hidden(page, 'loading'), true);
-  const texts = await page.evaluate(() => loadTexts);
-  assert.deepEqual(texts.slice(5), ['Built Vizuzed Adiduz', 'Compiled the shaders']);
+  const seen = await page.evaluate(() => loadTexts);
+  assert.ok(seen.every(([, moving]) => moving), JSON.stringify(seen));
+  const texts = seen.map(([t]) => t);
+  assert.deepEqual(texts.slice(5), ['Built Vizuzed Adiduz', 'Compiled the shaders · drawing the valley…']);
   assert.deepEqual(texts.slice(0, 5).sort(), ['Loaded animals', 'Loaded casino', 'Loaded city', 'Loaded nature', 'Loaded the regulators']);
   assert.equal(await page.$eval('#load-bar', (el) => el.style.width), '100%');
   const t = await page.evaluate(() => window.game.bootTimes);
@@ -102,9 +111,21 @@ test('PLAY starts a run; P pauses and resumes; MENU abandons it uncounted', asyn
   assert.equal(await text(page, 'banner'), 'MINE THE COINS!');
   assert.equal(await stored(page, 'sens'), '1');
   assert.equal(await stored(page, 'music'), 'true');
+  // the controls: over the run, and readable above the pause card even after they have faded
+  const hintOnTop = () => page.evaluate(() => {
+    const hint = document.getElementById('hint'), r = hint.getBoundingClientRect();
+    hint.style.pointerEvents = 'auto';  // so that the hit test sees it
+    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === hint;
+    hint.style.pointerEvents = '';
+    return top && getComputedStyle(hint).opacity;
+  });
+  assert.equal(await hintOnTop(), '1');
+  await page.evaluate(() => document.getElementById('hint').classList.add('faded'));
   await page.keyboard.press('KeyP');
   assert.equal(await page.evaluate(() => game.state), 'pause');
   assert.equal(await hidden(page, 'pause'), false);
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('hint')).opacity === '1', null, { timeout: 3000 });
+  assert.equal(await hintOnTop(), '1');
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => game.state), 'play');
   await page.keyboard.press('KeyP');

@@ -82,7 +82,7 @@ void CoinField::near(double x, double z, double r, std::vector<int>& out) const 
 int CoinField::add(double x, double z, int type, const CoinOptions& o) {
   double y = o.y ? *o.y : ground(x, z, 99);
   coins.push_back({x, y, z, y, type, true, o.drop == 0 && o.flood == 0, 0, o.drop, o.flood, o.vx, o.vz, o.vy,
-                   spinOf(made_++), 0});
+                   spinOf(made_++), 0, o.grace});
   int i = static_cast<int>(coins.size()) - 1;
   file(i);
   if (busy(coins[i])) busy_.push_back(i);
@@ -104,6 +104,7 @@ const std::vector<int>& CoinField::update(double dt, double hx, double hy, doubl
       }
     } else if (c.drop != 0) {
       c.drop -= dt;
+      c.grace -= dt;
       if (c.drop <= 0) {
         kill(i);
         continue;
@@ -148,7 +149,7 @@ const std::vector<int>& CoinField::update(double dt, double hx, double hy, doubl
   for (int i : near_) {
     const Coin& c = coins[i];
     double dx = c.x - hx, dz = c.z - hz;
-    if (std::sqrt(dx * dx + dz * dz) < reach && std::fabs(c.y - hy) < 2.2) {
+    if (c.grace <= 0 && std::sqrt(dx * dx + dz * dz) < reach && std::fabs(c.y - hy) < 2.2) {
       eaten_.push_back(i);
       kill(i);
     }
@@ -168,13 +169,13 @@ void CoinField::kill(int i) {
   if (gold == i) gold = -1;
 }
 
-void CoinField::spill(std::span<const BodyPoint> points, Rng& rnd) {
+void CoinField::spill(std::span<const BodyPoint> points, Rng& rnd, double grace) {
   for (const BodyPoint& p : points) {
     double a = 2 * std::numbers::pi * rnd.next();
     double speed = 1.5 + 2.5 * rnd.next();
     int type = static_cast<int>(std::floor(6 * rnd.next()));
     double vy = 4 + 3 * rnd.next();
-    add(p.x, p.z, type, {.y = p.y, .drop = TUNE.dropLife, .vx = fm::cos(a) * speed, .vz = fm::sin(a) * speed, .vy = vy});
+    add(p.x, p.z, type, {.y = p.y, .drop = TUNE.dropLife, .vx = fm::cos(a) * speed, .vz = fm::sin(a) * speed, .vy = vy, .grace = grace});
   }
 }
 

@@ -24,20 +24,17 @@ constexpr double kSlideTurn = 0.08, kGrazeTurn = 0.12, kShieldSwerve = 0.35 * st
 constexpr double kCoilReach = 4.5;
 constexpr double kBodyCell = 2;
 constexpr double kFarAway = 1e6;          // where the dying head is, for the coins
+// A cut's spill lands round the head that spilled it: none of it is eaten while the cut's banner shows.
+constexpr int kCutBannerMs = 1200;
+constexpr double kCutSpillGrace = kCutBannerMs / 1000.0;
 
 int64_t bodyCell(double v) { return static_cast<int64_t>(std::floor(v / kBodyCell)); }
 int64_t bodyKey(int64_t cx, int64_t cz) { return cx * 10007 + cz; }
 
 }  // namespace
 
-void Session::step(double dt) { stepWith(dt, nullptr); }
-
-void Session::replayStep(const StepInput& in) { stepWith(in.dt, &in); }
-
 // Every step is recorded with what it consumed: a replay steps the same way with the same input.
-void Session::stepWith(double dt, const StepInput* recorded) {
-  if (state != State::Play && state != State::Dying) return;
-  if (!(dt > 0) || !std::isfinite(dt)) return;
+void Session::stepOnce(double dt, const StepInput* recorded) {
   t += dt;
   tickPowerUps(dt);
   int combo = score.combo;
@@ -69,11 +66,14 @@ void Session::stepWith(double dt, const StepInput* recorded) {
     }
   burnLength(dt, sprinting);
   move(speed * dt, dt);
+  // Once dying has begun nothing more is eaten, picked up or scored: the death burst lies at the head.
+  if (state != State::Play) return;
   hashBody();
 
   for (int i : coins.update(dt, sim.x, sim.y, sim.z, sim.R(), on(Pu::Magnet))) eat(i);
   for (int k : crates.update(dt, t, world_.get(), sim, rnd)) powerUp(k);
   stepVillains(dt, speed);
+  if (state != State::Play) return;
   coilCheck();
   if (on(Pu::Laser)) lasers(dt);
   else laserTargets.clear();
@@ -256,8 +256,8 @@ bool Session::selfCheck() {
   }
   burst_.assign(sim.body.begin() + c->j + 1, sim.body.end());
   sim.shrinkTo(res.len);
-  coins.spill(burst_, rnd);
-  banner("✂️ CUT! \u2212" + std::to_string(res.dropped), 1200, "#ff6e9c");
+  coins.spill(burst_, rnd, kCutSpillGrace);
+  banner("✂️ CUT! \u2212" + std::to_string(res.dropped), kCutBannerMs, "#ff6e9c");
   sound("death");
   kick(0.6);
   cuts += 1;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kMaxFrame = 0.05;   // a stall slows the game instead of making it jump
 constexpr double kSteadyFrame = 0.00025;
+constexpr double kMaxStep = 10;      // the most run time one step call covers
 constexpr double kSlowFps = 48;      // a one-second window under this counts as slow
 constexpr int kSlowWindows = 3;      // consecutive slow windows before stepping down
 constexpr double kSensMin = 0.5, kSensMax = 1.8;
@@ -367,6 +368,19 @@ void Session::render(double dt, double pageMs) {
   pack();
   packSnake(pageMs / 1000);
   packField();
+}
+
+void Session::step(double dt) {
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+  // In equal frame-sized pieces, as the frame loop would take them: movement, contacts and timers
+  // never see more than one frame's time at once.
+  dt = std::min(dt, kMaxStep);
+  const int pieces = static_cast<int>(std::ceil(dt / kMaxFrame));
+  for (int i = 0; i < pieces && (state == State::Play || state == State::Dying); ++i) stepOnce(dt / pieces);
+}
+
+void Session::replayStep(const StepInput& in) {
+  if ((state == State::Play || state == State::Dying) && in.dt > 0 && std::isfinite(in.dt)) stepOnce(in.dt, &in);
 }
 
 void Session::frame(double elapsed, double pageMs) {

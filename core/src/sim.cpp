@@ -12,10 +12,19 @@ namespace vz {
 namespace {
 constexpr double kThin = 0.15;  // trail points closer than this in travel are merged
 constexpr double kLevel = 2.2;  // body points more than this many radii above or below are another level
+// Far beyond the firewall: a position past this is a fault, and its squared distances would overflow.
+constexpr double kFar = 1e6;
+
+bool placeable(double v) { return std::isfinite(v) && std::fabs(v) <= kFar; }
+double placed(double v) { return placeable(v) ? v : 0; }
 }  // namespace
 
 ZivorSim::ZivorSim(const SimStart& s)
-    : x(s.x), y(s.y), z(s.z), heading(s.heading), len(s.len < 0 ? TUNE.startLen : s.len) {
+    : x(placed(s.x)),
+      y(placed(s.y)),
+      z(placed(s.z)),
+      heading(wrapAngle(s.heading)),
+      len(s.len < 0 ? TUNE.startLen : std::min(s.len, TUNE.lenCap)) {
   int n = static_cast<int>(std::ceil((len + 2) * TUNE.segLen / 0.2));
   double sh = fm::sin(heading), ch = fm::cos(heading);
   for (int i = n; i >= 0; --i) {
@@ -28,6 +37,7 @@ ZivorSim::ZivorSim(const SimStart& s)
 double ZivorSim::R() const { return TUNE.R * girth; }
 
 void ZivorSim::advance(double nx, double ny, double nz, bool wrapped) {
+  if (!placeable(nx) || !placeable(ny) || !placeable(nz)) return;
   const TrailPoint& newest = trail.back();
   double step = wrapped ? 0 : std::sqrt((nx - newest.x) * (nx - newest.x) + (nz - newest.z) * (nz - newest.z));
   dist += step;
@@ -65,20 +75,18 @@ void ZivorSim::resample() {
 }
 
 int ZivorSim::grow(int n) {
-  int girthSteps = 0;
-  for (int i = 0; i < n; ++i) {
-    if (len < TUNE.lenCap) {
-      ++len;
-    } else {
-      girth = std::min(TUNE.girthMax, girth + TUNE.girthPerCoin);
-      ++girthSteps;
-    }
-  }
+  n = std::max(0, n);
+  int longer = std::clamp(TUNE.lenCap - len, 0, n);
+  len += longer;
+  int girthSteps = n - longer;
+  // Added one step at a time, as coins come, so the girth is the same to the bit; past the cap
+  // the remaining steps change nothing.
+  for (int i = 0; i < girthSteps && girth < TUNE.girthMax; ++i) girth = std::min(TUNE.girthMax, girth + TUNE.girthPerCoin);
   return girthSteps;
 }
 
 void ZivorSim::shrinkTo(int newLen) {
-  len = std::max(1, newLen);
+  len = std::clamp(newLen, 1, std::max(len, 1));
   resample();
 }
 
@@ -135,7 +143,8 @@ std::optional<LoopHit> nearestLoop(const ZivorSim& sim, double reach) {
 Cut cutAt(int len, int j, bool classic, bool shield) {
   if (shield) return {len, 0, false, true};
   if (classic) return {len, 0, true, false};
-  int keep = std::max(0, j - 1);
+  // A bitten index past the tail is the tail.
+  int keep = std::max(0, std::clamp(j, 0, std::max(len, 0)) - 1);
   if (keep < TUNE.minLen) return {len, 0, true, false};
   return {keep, len - keep, false, false};
 }

@@ -98,19 +98,84 @@ TEST(RunStep, FirewallWrapKeepsTheBodyAndBreaksIt) {
   EXPECT_EQ(gaps, 1);
 }
 
-TEST(RunStep, BiteCutsSpillsAndCounts) {
-  Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40});
-  driveIntoOwnBody(s, [&] { return s.cuts == 0; });
-  ASSERT_EQ(s.cuts, 1);
-  auto ev = s.takeEvents();
-  std::string text;
-  for (const auto& e : ofKind(ev, "banner"))
-    if (e["text"].get<std::string>().starts_with("✂️ CUT! ")) text = e["text"];
-  ASSERT_FALSE(text.empty());
-  int dropped = std::stoi(text.substr(text.find("\u2212") + 3));
-  EXPECT_EQ(s.sim.len + dropped - s.score.mined, 40);  // the head may eat its spill at once
-  EXPECT_EQ(static_cast<int>(s.coins.coins.size()), dropped - 1);  // the bitten point itself gives no coin
-  EXPECT_EQ(s.state, State::Play);
+namespace {
+
+// The events of the step that bit, and the score just before it.
+struct Bite {
+  std::vector<Event> events;
+  Score before;
+};
+
+Bite biteOwnBody(Session& s) {
+  Bite b;
+  driveIntoOwnBody(s, [&] {
+    const bool going = s.cuts == 0 && s.state == State::Play;
+    if (going) b.before = s.score, s.takeEvents();
+    return going;
+  });
+  b.events = s.takeEvents();
+  return b;
+}
+
+bool anyCoinSound(const std::vector<Event>& events) {
+  for (const auto& e : ofKind(events, "sound"))
+    if (e["name"] == "coin" || e["name"] == "coinGold") return true;
+  return false;
+}
+
+}  // namespace
+
+// The step that bites tells the truth: its banner is the last one, and nothing of the spill or the
+// death burst lying round the head is eaten or scored.
+TEST(RunStep, BiteCutsOrKillsAndNothingIsEatenAfter) {
+  struct Case { bool classic; const char* banner; };
+  for (const Case& c : {Case{false, "✂️ CUT! "}, Case{true, "LIQUIDATED"}}) {
+    Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40}, {.classic = c.classic});
+    s.score.combo = 3;  // one more coin would earn COMBO KING and take the banner
+    Bite b = biteOwnBody(s);
+    auto banners = ofKind(b.events, "banner");
+    ASSERT_FALSE(banners.empty()) << c.classic;
+    EXPECT_TRUE(banners.back()["text"].get<std::string>().starts_with(c.banner)) << banners.back()["text"];
+    EXPECT_FALSE(anyCoinSound(b.events)) << c.classic;
+    EXPECT_EQ(s.score.score, b.before.score) << c.classic;
+    EXPECT_EQ(s.score.mined, b.before.mined) << c.classic;
+
+    if (c.classic) {
+      EXPECT_EQ(s.state, State::Dying);
+      s.step(2);
+      auto over = ofKind(s.takeEvents(), "over");
+      ASSERT_EQ(over.size(), 1u);
+      EXPECT_EQ(over[0]["sub"], "🐍 BIT YOURSELF!");
+      EXPECT_EQ(over[0]["score"], b.before.score);
+      EXPECT_EQ(over[0]["rows"][0][1], std::to_string(b.before.mined));
+      EXPECT_EQ(over[0]["newBest"], false);
+      continue;
+    }
+    const std::string text = banners.back()["text"];
+    const int dropped = std::stoi(text.substr(text.find("\u2212") + 3));
+    EXPECT_EQ(s.sim.len + dropped, 40);
+    EXPECT_EQ(static_cast<int>(s.coins.coins.size()), dropped - 1);  // the bitten point itself gives no coin
+    EXPECT_EQ(s.state, State::Play);
+    // While the cut's banner shows, the spill round the head stays where it fell.
+    run(s, 1.1);
+    auto after = s.takeEvents();
+    EXPECT_FALSE(anyCoinSound(after));
+    EXPECT_TRUE(ofKind(after, "banner").empty());
+    EXPECT_EQ(s.score.mined, 0);
+  }
+}
+
+// A step call of any length advances the run by at most 10 s, in frame-sized steps: no hang, no
+// overflowing substep count, no head thrown out of the valley.
+TEST(RunStep, HugeStepsAreFrameSized) {
+  struct Case { double dt, t; };
+  for (const Case& c : {Case{0.2, 0.2}, Case{1e5, 10}, Case{1e9, 10}, Case{std::numeric_limits<double>::max(), 10}}) {
+    Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 8});
+    s.step(c.dt);
+    EXPECT_NEAR(s.t, c.t, 1e-9) << c.dt;
+    EXPECT_NEAR(s.sim.dist, 8.5 * c.t, 1e-6) << c.dt;  // straight ahead at base speed, every piece
+    EXPECT_LE(std::fabs(s.sim.z), EDGE) << c.dt;
+  }
 }
 
 TEST(RunStep, OverclockBulldozesAndShieldSwerves) {

@@ -211,7 +211,7 @@ TEST(Session, OverRowsAndRecords) {
   s.score.score = 250;
   s.score.bestCombo = 3;
   s.score.mined = 4;
-  s.t = 75.4;
+  s.t = 75.5;
   s.earn("first_coin");
   s.earn("first_coin");  // already earned: nothing
   s.takeEvents();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "vz/rules.h"
@@ -49,6 +51,41 @@ TEST(ZivorSim, GirthPastTheCap) {
   s.shrinkTo(0);
   EXPECT_EQ(s.len, 1);
   EXPECT_EQ(s.body.size(), 2u);
+}
+
+TEST(ZivorSim, HostileInputsStopAtTheDoor) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Move { double x, y, z; };
+  for (Move m : {Move{nan, 0, 1}, Move{0, nan, 1}, Move{0, 0, inf}, Move{-inf, 0, 0}, Move{1e300, 0, 0}}) {
+    ZivorSim s;
+    s.advance(m.x, m.y, m.z);
+    EXPECT_EQ(s.dist, 0) << m.x << " " << m.y << " " << m.z;
+    EXPECT_EQ(s.x, 0);
+    s.advance(0, 0, 0.5);  // and the body goes on as before
+    EXPECT_DOUBLE_EQ(s.dist, 0.5);
+    EXPECT_EQ(s.body.size(), 9u);
+  }
+
+  struct Grow { int start, n, len, girthSteps; double girth; };
+  Grow grows[] = {
+      {20, INT_MAX, 180, INT_MAX - 160, 1.7},  // one pass, not 2^31
+      {20, -5, 20, 0, 1},
+      {20, INT_MIN, 20, 0, 1},
+  };
+  for (const Grow& g : grows) {
+    ZivorSim s({.len = g.start});
+    EXPECT_EQ(s.grow(g.n), g.girthSteps) << g.n;
+    EXPECT_EQ(s.len, g.len) << g.n;
+    EXPECT_EQ(s.girth, g.girth) << g.n;
+  }
+
+  ZivorSim s({.x = nan, .z = inf, .heading = inf, .len = INT_MAX});
+  EXPECT_EQ(s.x, 0);
+  EXPECT_EQ(s.z, 0);
+  EXPECT_EQ(s.heading, 0);
+  EXPECT_EQ(s.len, TUNE.lenCap);
+  s.shrinkTo(INT_MAX);  // a shrink never lengthens
+  EXPECT_EQ(s.len, TUNE.lenCap);
 }
 
 // A snake of 20 laid along +z, head pointing somewhere near body point 12.
@@ -136,6 +173,8 @@ TEST(Rules, CutAt) {
       {20, 5, false, false, {20, 0, true, false}},
       {20, 9, false, true, {20, 0, false, true}},
       {20, 15, true, false, {20, 0, true, false}},
+      {20, INT_MAX, false, false, {19, 1, false, false}},  // past the tail: the tail
+      {20, INT_MIN, false, false, {20, 0, true, false}},
   };
   for (const auto& c : cases) {
     Cut got = cutAt(c.len, c.j, c.classic, c.shield);

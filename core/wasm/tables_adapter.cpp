@@ -42,7 +42,8 @@ std::string tablesJson() {
   json coin = {{"CAP", vz::CoinField::CAP}, {"CR", vz::CoinField::CR}};
   json crates = {{"MAX", vz::Crates::MAX}, {"FLOATS", vz::Frame::CRATE_FLOATS}};
   json views = json::array();
-  for (const auto& v : vz::VIEWS) views.push_back({{"id", v.id}, {"name", v.name}});
+  for (const auto& v : vz::VIEWS)
+    views.push_back({{"id", v.id}, {"name", v.name}, {"back", v.back}, {"up", v.up}, {"look", v.look}, {"fov", v.fov}});
   json kinds = json::array();
   for (const auto& k : vz::KINDS)
     kinds.push_back({{"key", k.key}, {"color", k.color}, {"msg", k.msg}, {"pts", k.pts}, {"speed", k.speed}});

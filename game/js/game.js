@@ -76,7 +76,9 @@ export class Game {
     const warm = !this.query.test;
     if (warm) {
       await this.look.compile();
-      ui.progress(BOOT_STEPS, BOOT_STEPS, 'Compiled the shaders');
+      // The first drawing of the valley is long on a software renderer: the card says so first.
+      ui.progress(BOOT_STEPS, BOOT_STEPS, 'Compiled the shaders · drawing the valley…');
+      await ui.painted();
     }
     mark('shaders');
     this.core.booted();

@@ -6,7 +6,7 @@ export const BIND = {
   sprint: ['Space', 'ShiftLeft', 'ShiftRight'],
 };
 const NO_SCROLL = new Set(['Space', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown']);
-const MOUSE_MOVE = 0.01;      // a smaller move keeps the steering where it is
+const MOUSE_TAKE = 0.1;       // how far the pointer must travel from where it rested to take the steering
 const WHEEL_STEP = 1.0015;    // zoom factor per wheel unit
 const BUTTON_STEP = 1.2;      // zoom factor per zoom-button click
 const STICK_DEAD = 0.25;      // a gamepad stick nearer its centre reads as centred
@@ -16,6 +16,22 @@ export const keys = new Set();
 export const input = { turn: 0, sprint: false, mode: 'keys', mouse: null, mouseSprint: false, btnBoost: false };
 const touches = new Map();
 let pinch = 0;
+// Where the pointer rested when the steering was not the mouse's (null: wherever it is next seen).
+// A hand resting on the mouse drifts, and the pointer arrives on the canvas from a card's button:
+// only a deliberate move away from the rest takes the steering.
+let rest = null;
+
+function steerWith(mode) {
+  input.mode = mode;
+  rest = input.mouse;
+}
+
+// A run begins steered by the keys, whatever steered the last one.
+export function restSteering() {
+  input.mode = 'keys';
+  input.mouseSprint = false;
+  rest = null;
+}
 
 const held = (action) => BIND[action].some((code) => keys.has(code));
 
@@ -48,11 +64,15 @@ export function installInput(game, canvas, commands) {
     if (NO_SCROLL.has(e.code) || e.code === 'F3') e.preventDefault();
     if (e.repeat) return;
     keys.add(e.code);
-    if (BIND.left.includes(e.code) || BIND.right.includes(e.code)) input.mode = 'keys';
+    if (BIND.left.includes(e.code) || BIND.right.includes(e.code)) steerWith('keys');
     command(e.code);
   });
   addEventListener('keyup', (e) => keys.delete(e.code));
-  addEventListener('blur', () => keys.clear());
+  // Nothing held is seen released while the window is away.
+  addEventListener('blur', () => {
+    keys.clear();
+    input.mouseSprint = false;
+  });
 
   installMouse(game, canvas);
   installTouch(game, canvas);
@@ -61,15 +81,21 @@ export function installInput(game, canvas, commands) {
   addEventListener('gamepaddisconnected', () => gamepad.connected(navigator.getGamepads().some(Boolean)));
 }
 
+// The mouse steers once it is moved on purpose, and its buttons boost only while it steers: the click
+// that focuses the window or presses PLAY neither steers nor burns length.
 function installMouse(game, canvas) {
+  canvas.addEventListener('mouseover', () => { if (input.mode !== 'mouse') rest = null; });
   canvas.addEventListener('mousemove', (e) => {
     const r = canvas.getBoundingClientRect();
-    const x = ((e.clientX - r.left) / r.width) * 2 - 1, y = ((e.clientY - r.top) / r.height) * 2 - 1;
-    const m = input.mouse;
-    if (!m || Math.hypot(x - m.x, y - m.y) > MOUSE_MOVE) input.mode = 'mouse';
-    input.mouse = { x, y };
+    input.mouse = { x: ((e.clientX - r.left) / r.width) * 2 - 1, y: ((e.clientY - r.top) / r.height) * 2 - 1 };
+    if (!(e.buttons & 3)) input.mouseSprint = false;  // released where the page did not see it
+    if (input.mode === 'mouse') return;
+    if (!rest) rest = input.mouse;
+    else if (Math.hypot(input.mouse.x - rest.x, input.mouse.y - rest.y) > MOUSE_TAKE) input.mode = 'mouse';
   });
-  canvas.addEventListener('mousedown', (e) => { if (e.button === 0 || e.button === 2) input.mouseSprint = true; });
+  canvas.addEventListener('mousedown', (e) => {
+    if (input.mode === 'mouse' && (e.button === 0 || e.button === 2)) input.mouseSprint = true;
+  });
   addEventListener('mouseup', () => { input.mouseSprint = false; });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   canvas.addEventListener('wheel', (e) => {
@@ -88,7 +114,7 @@ function installTouch(game, canvas) {
     e.preventDefault();  // no mouse events made up from the touch
     touches.set(e.pointerId, { x: e.clientX, y: e.clientY });
     try { canvas.setPointerCapture(e.pointerId); } catch { /* steering works without the capture */ }
-    input.mode = 'touch';
+    steerWith('touch');
     pinch = 0;
   });
   canvas.addEventListener('pointermove', (e) => {

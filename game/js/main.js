@@ -2,7 +2,7 @@
 import * as THREE from 'three';
 import { readQuery } from './query.js';
 import { Look } from './look.js';
-import { installInput, readInput, input } from './input.js';
+import { installInput, readInput, restSteering, input } from './input.js';
 import { Game } from './game.js';
 import { propCatalog } from './world.js';
 import { checkForUpdate } from './updates.js';
@@ -19,11 +19,16 @@ canvas.addEventListener('webglcontextrestored', () => graphicsLost(false));
 const game = new Game(look, query);
 window.game = game;
 
-installInput(game, canvas, { start: () => game.start(), toggleFps });
+// A run the player starts: the click on PLAY is no reason for the mouse to steer.
+const start = () => {
+  restSteering();
+  game.start();
+};
+installInput(game, canvas, { start, toggleFps });
 
 const on = (id, event, fn) => document.getElementById(id).addEventListener(event, fn);
-on('play', 'click', () => game.start());
-on('again', 'click', () => game.start());
+on('play', 'click', start);
+on('again', 'click', start);
 on('tomenu', 'click', () => game.menu());
 on('resume', 'click', () => game.togglePause());
 on('quit', 'click', () => game.quit());

@@ -2,7 +2,10 @@
 // turned with the camera so that its forward points up.
 const RANGE = 170;         // metres from the centre to the rim
 const GOLD_REACH = RANGE - 6;
-const BODY = '#4cc76a', GOLD = '#ffd700';
+const BODY = '#4cc76a', BODY_EDGE = '#1c1430', GOLD = '#ffd700';
+// The body at its true width is under a pixel here: it is drawn at least BODY_PX wide, edged on each
+// side by EDGE_PX of dark so that it stands out from the grass and the roads alike (canvas pixels).
+const BODY_PX = 4, EDGE_PX = 1.5;
 
 export class Minimap {
   // canvas: the HUD's minimap; picture: { rgb, size } of the whole valley inside the firewall of
@@ -36,7 +39,7 @@ export class Minimap {
     const a = -k * c, b = -k * n, cc = k * n, d = -k * c;
     g.setTransform(a, b, cc, d, s / 2 - (a * m.x + cc * m.z), s / 2 - (b * m.x + d * m.z));
     g.drawImage(this.base, -this.edge, -this.edge, 2 * this.edge, 2 * this.edge);
-    this.body(m);
+    this.body(m, k);
     for (const [x, z, colour] of m.villains) this.disc(x, z, 3.2, colour);
     g.fillStyle = '#ffffff';
     for (let i = 0; i < m.crateCount; i++) {
@@ -58,10 +61,9 @@ export class Minimap {
     g.fill();
   }
 
-  body({ body, bodyCount, R }) {
+  // k: canvas pixels per metre.
+  body({ body, bodyCount, R }, k) {
     const { g } = this;
-    g.strokeStyle = BODY;
-    g.lineWidth = Math.max(1.4, 2 * R);
     g.lineCap = g.lineJoin = 'round';
     g.beginPath();
     for (let i = 0; i < bodyCount; i++) {
@@ -69,6 +71,12 @@ export class Minimap {
       if (i === 0 || body[4 * i + 3]) g.moveTo(x, z);  // a wrap break starts a new line
       else g.lineTo(x, z);
     }
+    const width = Math.max(BODY_PX / k, 2 * R);
+    g.strokeStyle = BODY_EDGE;
+    g.lineWidth = width + (2 * EDGE_PX) / k;
+    g.stroke();
+    g.strokeStyle = BODY;
+    g.lineWidth = width;
     g.stroke();
   }
 

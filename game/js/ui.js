@@ -8,15 +8,15 @@ const show = (id, on) => $(id).classList.toggle('hidden', !on);
 const CARDS = {
   loading: [],
   menu: ['menu'],
-  play: ['hud'],
-  pause: ['hud', 'pause'],
+  play: ['hud', 'hint'],
+  pause: ['hud', 'pause', 'hint'],
   dying: ['hud'],
   over: ['over'],
 };
 
 export function showState(state) {
   document.body.dataset.state = state;
-  for (const id of ['hud', 'menu', 'pause', 'over']) show(id, CARDS[state].includes(id));
+  for (const id of ['hud', 'hint', 'menu', 'pause', 'over']) show(id, CARDS[state].includes(id));
 }
 
 // Once boot has failed the card keeps saying why: loads still in flight report nothing more.
@@ -35,6 +35,9 @@ export function loadFailed(err) {
 }
 
 export function hideLoading() { show('loading', false); }
+
+// Resolves once what the page shows now has been painted.
+export const painted = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done)));
 
 // The loading card doubles as the notice when the graphics device is lost mid-game.
 export function graphicsLost(lost) {
@@ -86,12 +89,14 @@ export function notice(text) {
   show('notice', Boolean(text));
 }
 
+// The controls stay over a new run long enough to be read; a pause shows them again.
+const HINT_MS = 15000;
 let hintTimer = 0;
 export function showHint() {
   const el = $('hint');
   el.classList.remove('faded');
   clearTimeout(hintTimer);
-  hintTimer = setTimeout(() => el.classList.add('faded'), 7000);
+  hintTimer = setTimeout(() => el.classList.add('faded'), HINT_MS);
 }
 
 export function fillMenu({ sens, music, sound, gfx }) {

@@ -58,8 +58,8 @@ PageCall authorize(std::string_view message, std::string_view token, std::string
   nlohmann::json doc;
   try {
     doc = parse_outside_json(message, kMaxCallBytes);
-  } catch (const OutsideJsonError&) {
-    throw CallRefused("a host call must be a JSON object");
+  } catch (const OutsideJsonError& refused) {
+    throw CallRefused(std::string("a host call is refused: ") + refused.what());
   }
   if (!doc.is_object()) throw CallRefused("a host call must be a JSON object");
   // Fields are only looked at, never copied, until the token has matched.

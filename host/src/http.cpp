@@ -30,7 +30,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 
 HttpResponse https_get(const std::string& url, const std::string& accept, const HttpLimits& limits,
                        const std::string& ca_file) {
-  if (!url.starts_with("https://")) throw UpdateError("refusing a non-HTTPS URL: " + url);
+  if (!curl_strnequal(url.c_str(), "https://", 8)) throw UpdateError("refusing a non-HTTPS URL: " + url);
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
       curl_slist_append(nullptr, ("Accept: " + accept).c_str()), curl_slist_free_all);

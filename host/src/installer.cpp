@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -25,10 +26,11 @@ bool is_zip(std::span<const std::uint8_t> bytes) {
          starts_with(bytes, {'P', 'K', 7, 8});
 }
 
-// An entry name that stays inside the folder it is unpacked into.
+// An entry name that stays inside the folder it is unpacked into. A colon is an ordinary character
+// but for a drive ("C:").
 bool safe_entry_name(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos)
-    return false;
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return false;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
@@ -58,7 +60,10 @@ Archive open_archive(std::span<const std::uint8_t> bytes) {
     throw UpdateError("the update archive cannot be opened: " + message);
   }
   zip_error_fini(&error);
-  for (zip_int64_t i = 0, count = zip_get_num_entries(archive.get(), 0); i < count; ++i) {
+  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count > static_cast<zip_int64_t>(kMaxArchiveEntries))
+    throw UpdateError("the update archive has more than " + std::to_string(kMaxArchiveEntries) + " entries");
+  for (zip_int64_t i = 0; i < count; ++i) {
     const char* name = zip_get_name(archive.get(), i, ZIP_FL_ENC_RAW);
     if (!name) throw UpdateError("the update archive's entry names cannot be read");
     if (!safe_entry_name(name)) throw UpdateError("the update archive has an entry outside its folder: " + std::string(name));
@@ -96,13 +101,15 @@ Installer from_zip(std::span<const std::uint8_t> bytes, std::size_t max_entry_si
   throw UpdateError("the update archive holds no exe or msi installer");
 }
 
-// The Unix mode an entry was archived with, when the archive says.
+// The Unix mode an entry was archived with, when the archive says; a mode without a file type
+// (0 from some archivers) says nothing.
 std::optional<mode_t> unix_mode(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system;
   zip_uint32_t attributes;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 || system != ZIP_OPSYS_UNIX)
     return std::nullopt;
-  return static_cast<mode_t>(attributes >> 16);
+  auto mode = static_cast<mode_t>(attributes >> 16);
+  return mode & S_IFMT ? std::optional(mode) : std::nullopt;
 }
 
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool executable) {
@@ -156,8 +163,9 @@ Handover swap_in_folder(std::span<const std::uint8_t> zip, const Command& self, 
   auto staging = std::make_shared<ScratchFolder>(pattern);
   unpack_folder(zip, staging->path(), max_total_bytes);
   const fs::path fresh = staging->path() / program.filename();
-  if (!fs::is_regular_file(fresh) || (fs::status(fresh).permissions() & fs::perms::owner_exec) == fs::perms::none)
-    throw UpdateError("the update archive holds no program " + program.filename().string());
+  if (!fs::is_regular_file(fresh)) throw UpdateError("the update archive holds no program " + program.filename().string());
+  // the program runs whatever mode the archive gave it
+  fs::permissions(fresh, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
   fs::permissions(staging->path(), fs::status(install).permissions());
   if (auto error = exchange_folders(staging->path(), install)) throw UpdateError(*error);
   // From here the staging folder holds the old install; unless the new program starts, it is

@@ -56,6 +56,9 @@ struct WrittenInstaller {
   std::filesystem::path file;
 };
 
+// An update archive holds a few files; many more only cost time to unpack.
+inline constexpr std::size_t kMaxArchiveEntries = 4096;
+
 // Decides the kind by magic bytes; a ZIP archive gives its first entry named *exe or *msi.
 // Throws UpdateError ("invalid updater binary format", or what is wrong with the archive).
 Installer extract_installer(std::span<const std::uint8_t> bytes, std::size_t max_entry_size);

@@ -4,7 +4,9 @@
 #include <glib.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,17 +46,26 @@ Options read_options(const std::vector<std::string>& args) {
     if (args[i] == "--help") options.help = true;
     else if (args[i] == "--version") options.version = true;
     else if (args[i] == kRelaunchOption) options.relaunched = true;
-    else if (args[i] == "--smoke" && i + 1 < args.size()) options.smoke_png = args[++i];
-    else throw std::runtime_error("unknown option " + args[i] + " (vorna-host --help lists them)");
+    else if (args[i] == "--smoke") {
+      if (i + 1 == args.size()) throw std::runtime_error("--smoke needs the file to save the screenshot in");
+      options.smoke_png = args[++i];
+    } else throw std::runtime_error("unknown option " + args[i] + " (vorna-host --help lists them)");
     if (args[i] != kRelaunchOption) options.game_args.push_back(args[i]);
   }
   return options;
 }
 
+// Help and version are the whole answer, so an output that cannot take them is a failure.
+int print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+    throw std::runtime_error(std::string("cannot write to standard output: ") + std::strerror(errno));
+  return 0;
+}
+
 int run(const std::vector<std::string>& args, std::chrono::system_clock::time_point started) {
   Options options = read_options(args);
-  if (options.help) return std::printf("%s", kUsage), 0;
-  if (options.version) return std::printf("%s %s\n", kProductName, kVersion), 0;
+  if (options.help) return print(kUsage);
+  if (options.version) return print(std::string(kProductName) + " " + kVersion + "\n");
 
   check_extent(packed::content, packed::content_pack, "content");
   check_extent(packed::icons, packed::icons_pack, "icons");

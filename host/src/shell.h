@@ -50,7 +50,8 @@ struct PageReply {
   std::function<void(const std::string& message)> reject;
 };
 
-// message: the text the page posted; page_url: the URL the view shows when it arrived.
+// message: the text the page posted, cut to its first kMaxCallBytes + 1 UTF-16 units before it is
+// converted (so a longer one is still longer than any call); page_url: the URL the view shows when it arrived.
 using PageCallHandler = std::function<void(std::string_view message, std::string_view page_url, PageReply reply)>;
 
 class Shell {

@@ -4,10 +4,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
+#include "bridge.h"
 #include "origin.h"
 #include "shell.h"
 #include "window_state.h"
@@ -98,7 +104,14 @@ void Shell::Impl::serve_request(WebKitURISchemeRequest* request, gpointer self) 
 gboolean Shell::Impl::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                  gpointer self) {
   auto* impl = static_cast<Impl*>(self);
-  std::string message = jsc_value_is_string(value) ? take_string(jsc_value_to_string(value)) : "";
+  // Only the head of the page's text is converted: a message longer than any call stays too long
+  // when cut one past the bound, and a huge one costs no copy here.
+  std::string message;
+  if (jsc_value_is_string(value)) {
+    GObjectPtr<JSCValue> head(jsc_value_object_invoke_method(value, "slice", G_TYPE_INT, 0, G_TYPE_INT,
+                                                             static_cast<int>(kMaxCallBytes) + 1, G_TYPE_NONE));
+    message = take_string(jsc_value_to_string(head.get()));
+  }
   std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
   std::shared_ptr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), g_object_unref);
   PageReply page_reply{
@@ -179,9 +192,25 @@ void Shell::Impl::join_desktop() {
   auto flags = setup.instance == Instance::Independent ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_ALLOW_REPLACEMENT;
   if (setup.instance == Instance::TakeOver) flags = GApplicationFlags(flags | G_APPLICATION_REPLACE);
   application = g_application_new(setup.identifier.c_str(), flags);
+  // The name's owner is asked what it offers before it is handed our activation; one that never
+  // answers would hold start-up for the bus's 25 s, so the question is given up sooner.
+  constexpr std::chrono::seconds kOwnerAnswerWait{5};
+  GObjectPtr<GCancellable> give_up(g_cancellable_new());
+  std::jthread deadline([cancellable = give_up.get(), wait = kOwnerAnswerWait](std::stop_token asked_to_stop) {
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_for(lock, asked_to_stop, wait, [] { return false; });
+    if (!asked_to_stop.stop_requested()) g_cancellable_cancel(cancellable);
+  });
   GError* error = nullptr;
-  if (!g_application_register(application, nullptr, &error)) {
-    g_printerr("running on its own: %s\n", error->message);
+  bool registered = g_application_register(application, give_up.get(), &error);
+  deadline.request_stop();
+  deadline.join();
+  if (!registered) {
+    bool silent = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_printerr("running on its own: %s\n",
+               silent ? "the program holding the game's name on the session bus does not answer" : error->message);
     g_error_free(error);
     return;
   }
@@ -193,6 +222,13 @@ void Shell::Impl::join_desktop() {
   }
   g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                      if (GtkWidget* window = static_cast<Impl*>(self)->window) gtk_window_present(GTK_WINDOW(window));
+                   }),
+                   this);
+  // A run that takes the name over (a relaunch, also one typed by hand) is the game from then on:
+  // this one closes as if its window had, so one game at a time uses the page's storage.
+  g_signal_connect(application, "name-lost", G_CALLBACK(+[](GApplication*, gpointer self) -> gboolean {
+                     if (static_cast<Impl*>(self)->window) gtk_main_quit();
+                     return TRUE;
                    }),
                    this);
 }

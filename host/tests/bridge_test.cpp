@@ -47,7 +47,8 @@ TEST(Bridge, RefusesEveryOtherCall) {
       {R"({"token":"t0k3n","method":"updater.check"})", "vorna://app.evil/", stranger},
       {R"({"token":"t0k3n","method":"updater.check"})", "", stranger},
       // malformed calls
-      {"updater.check", "vorna://app/", "a host call must be a JSON object"},
+      {"updater.check", "vorna://app/", "a host call is refused: it is not JSON"},
+      {"[1]", "vorna://app/", "a host call must be a JSON object"},
       {R"({"token":"t0k3n"})", "vorna://app/", "a host call must name its method"},
       {R"({"token":"t0k3n","method":"updater.download","params":[1]})", "vorna://app/",
        "the parameters of \"updater.download\" must be an object"},
@@ -56,9 +57,11 @@ TEST(Bridge, RefusesEveryOtherCall) {
 }
 
 TEST(Bridge, RefusesHostileShapesBeforeCopyingAnything) {
-  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deep = std::string(40, '[') + std::string(40, ']');
+  const std::string huge = std::string(200000, '[') + std::string(200000, ']');
   const std::string stranger = "host calls are only accepted from the game's own page";
-  const std::string not_object = "a host call must be a JSON object";
+  const std::string too_deep = "a host call is refused: it is nested deeper than 16 levels";
+  const std::string too_long = "a host call is refused: it is larger than 4096 bytes";
   const std::string no_rid = "\"updater.download\" needs the update's rid";
   auto download = [](const std::string& rid) {
     return R"({"token":"t0k3n","method":"updater.download","params":{"rid":)" + rid + "}}";
@@ -67,13 +70,14 @@ TEST(Bridge, RefusesHostileShapesBeforeCopyingAnything) {
     std::string message, error;
   } cases[] = {
       // nesting anywhere, token or not
-      {R"({"token":)" + deep + R"(,"method":"updater.check"})", not_object},
-      {R"({"token":"guessed","method":"updater.check","params":{"x":)" + deep + "}}", not_object},
-      {R"({"token":"t0k3n","method":"updater.check","params":{"x":)" + deep + "}}", not_object},
+      {R"({"token":)" + deep + R"(,"method":"updater.check"})", too_deep},
+      {R"({"token":"guessed","method":"updater.check","params":{"x":)" + deep + "}}", too_deep},
+      {R"({"token":"t0k3n","method":"updater.check","params":{"x":)" + deep + "}}", too_deep},
+      {R"({"token":)" + huge + R"(,"method":"updater.check"})", too_long},
       {R"({"token":{"t0k3n":1},"method":"updater.check"})", stranger},
       // longer than any call
       {R"({"token":"t0k3n","method":"updater.check","params":{"x":")" + std::string(kMaxCallBytes, 'x') + R"("}})",
-       not_object},
+       too_long},
       // update ids: integers within int only
       {download("4294967297"), no_rid},
       {download("2147483648"), no_rid},

@@ -160,6 +160,33 @@ TEST(FolderUpdate, UnpacksFilesAndFoldersKeepingTheExecutableBit) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
 }
 
+// The program and `count - 1` empty files.
+std::vector<std::tuple<std::string, std::string, mode_t>> many_files(std::size_t count) {
+  std::vector<std::tuple<std::string, std::string, mode_t>> entries{{"vorna-host", "x", S_IFREG | 0755}};
+  for (std::size_t i = 1; i < count; ++i) entries.emplace_back(std::to_string(i) + ".txt", "", S_IFREG | 0644);
+  return entries;
+}
+
+TEST(FolderUpdate, TakesWhatIsHarmlessOnThisSystem) {
+  struct Case {
+    const char* why;
+    std::vector<std::tuple<std::string, std::string, mode_t>> entries;
+  } cases[] = {
+      {"colons in names", {{"vorna-host", "p", S_IFREG | 0755}, {"share/a:b.txt", "x", S_IFREG | 0644}, {"ab:", "", 0644}}},
+      {"a program stored without a mode", {{"vorna-host", "p", 0}, {"readme.txt", "x", 0}}},
+      {"a program stored with permissions only", {{"vorna-host", "p", 0644}}},
+      {"a program stored as not executable", {{"vorna-host", "p", S_IFREG | 0644}}},
+      {"as many entries as an update may have", many_files(kMaxArchiveEntries)},
+  };
+  for (const auto& c : cases) {
+    Installed installed;
+    Handover handover = swap_in_folder(make_unix_zip(c.entries), installed.self, 1 << 20);
+    handover.settle(true);
+    EXPECT_NE(fs::status(installed.folder / "vorna-host").permissions() & fs::perms::owner_exec, fs::perms::none) << c.why;
+    for (const auto& [name, content, mode] : c.entries) EXPECT_TRUE(fs::exists(installed.folder / name)) << c.why << ": " << name;
+  }
+}
+
 TEST(FolderUpdate, RefusesWhatCouldHarmTheInstallAndLeavesItAsItWas) {
   const mode_t program = S_IFREG | 0755, file = S_IFREG | 0644;
   struct Case {
@@ -173,7 +200,9 @@ TEST(FolderUpdate, RefusesWhatCouldHarmTheInstallAndLeavesItAsItWas) {
       {{{"vorna-host", std::string(600, 'x'), program}, {"big", std::string(500, 'y'), file}},
        "the update archive unpacks to more than 1000 bytes"},
       {{{"readme.txt", "x", file}}, "the update archive holds no program vorna-host"},
-      {{{"vorna-host", "not executable", file}}, "the update archive holds no program vorna-host"},
+      {{{"vorna-host/", "", S_IFDIR | 0755}}, "the update archive holds no program vorna-host"},
+      {{{"vorna-host", "x", program}, {"C:evil", "x", file}}, "the update archive has an entry outside its folder: C:evil"},
+      {many_files(kMaxArchiveEntries + 1), "the update archive has more than 4096 entries"},
   };
   for (const auto& c : cases) {
     Installed installed;

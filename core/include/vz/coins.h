@@ -25,11 +25,12 @@ struct Coin {
   double vx, vz, vy;
   double spin;   // looks only: turning and bobbing phase
   int64_t k;     // the grid cell it is filed under
+  double grace;  // a drop: seconds before the head can eat it
 };
 
 struct CoinOptions {
   std::optional<double> y{};  // none: the highest surface at (x, z)
-  double drop = 0, vx = 0, vz = 0, vy = 0, flood = 0;
+  double drop = 0, vx = 0, vz = 0, vy = 0, flood = 0, grace = 0;
 };
 
 // The gold coin's column of light, placed by render().
@@ -57,8 +58,8 @@ class CoinField {
   // (valid until the next update).
   const std::vector<int>& update(double dt, double hx, double hy, double hz, double R, bool magnet);
   void kill(int i);
-  // One drop from each point, four draws each.
-  void spill(std::span<const BodyPoint> points, Rng& rnd);
+  // One drop from each point, four draws each; none of them can be eaten for `grace` seconds.
+  void spill(std::span<const BodyPoint> points, Rng& rnd, double grace = 0);
   void flood(double x, double z, int n, double life, Rng& rnd);
   int spawnGold(double x, double z);
   // Drops the dead non-home coins once the list has grown past 1800 records.

@@ -118,7 +118,8 @@ class Session {
   void setAspect(double aspect);
   // Ends the run (only in play); `v` is the villain whose touch ended it, if any.
   void die(const std::string& msg, Villain* v = nullptr);
-  // One run step; a dt that is not a positive number does nothing.
+  // Advances the run by dt seconds (at most 10) in equal steps of at most a frame's 0.05 s; a dt
+  // that is not a positive number does nothing.
   void step(double dt);
   // One step of a record: the recorded dt and input instead of the input record.
   void replayStep(const StepInput& in);
@@ -192,8 +193,9 @@ class Session {
   void over();
   void meterFrameRate(double dt);
 
-  // The run step's passes.
-  void stepWith(double dt, const StepInput* recorded);
+  // The run step's passes; dt is at most one frame's time. `recorded`: a record's step, taken in
+  // place of the input record.
+  void stepOnce(double dt, const StepInput* recorded = nullptr);
   void tickPowerUps(double dt);
   // What this step takes from the input record: mouse steering becomes an aim.
   StepInput consumeInput(double dt) const;

@@ -25,6 +25,7 @@ struct Contact {
   double d, tx, tz;
 };
 
+// A position that is not finite (or past 1e6 m) starts at 0; a length is at most lenCap.
 struct SimStart {
   double x = 0, y = 0, z = 0, heading = 0;
   int len = -1;  // -1: the starting length
@@ -34,10 +35,12 @@ class ZivorSim {
  public:
   explicit ZivorSim(const SimStart& start = {});
 
+  // A position that is not finite, or absurdly far (past 1e6 m), is refused: the head stays.
   void advance(double x, double y, double z, bool wrapped = false);
   void resample();
-  // Returns how many of the n growth steps went into girth.
+  // Returns how many of the n growth steps went into girth; a negative n grows nothing.
   int grow(int n = 1);
+  // Never longer than the body already is, never shorter than 1.
   void shrinkTo(int len);
   std::optional<Contact> selfContact() const;
   // [x, z] of body points 0..j, or nothing when a wrap break lies between.
@@ -64,6 +67,7 @@ struct Cut {
   int len, dropped;
   bool dead, absorbed;
 };
+// A bitten index past the tail counts as the tail: a cut never drops a negative count.
 Cut cutAt(int len, int j, bool classic = false, bool shield = false);
 
 int auditLoss(int len);

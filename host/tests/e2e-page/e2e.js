@@ -29,6 +29,7 @@ say(`frame bridge ${typeof frame.contentWindow.__VORNA__}`);
 await expectRefused('call from a frame', () => post(frame.contentWindow.webkit.messageHandlers, 'updater.check'));
 const deep = `{"token":${'['.repeat(200000)}${']'.repeat(200000)},"method":"updater.check"}`;
 await expectRefused('deeply nested call from a frame', () => frame.contentWindow.webkit.messageHandlers.vorna.postMessage(deep));
+await expectRefused('call of 16 MiB', () => window.webkit.messageHandlers.vorna.postMessage('x'.repeat(16 << 20)));
 
 document.body.dataset.state = 'menu';
 await checkForUpdate((text) => say(`banner ${text}`));
