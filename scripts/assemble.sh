@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Assembles the complete page tree that any static server can serve and the host packs.
+# Assembles the page tree for development (build/dev: plain modules, three.js through the import map)
+# and, from it, the shipped one that any static server can serve, the host packs and the tests run
+# against (build/content: the modules and three.js bundled and minified).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=build/content
+out=build/dev
 rm -rf "$out"
 mkdir -p "$out/core" "$out/vendor/three/build"
 
@@ -13,7 +15,7 @@ cp build/wasm/core/vorna-core.js build/wasm/core/vorna-core.wasm "$out/core/"
 three=node_modules/three
 cp "$three/build/three.module.js" "$three/build/three.core.js" "$out/vendor/three/build/"
 addons=(
-  loaders/GLTFLoader.js utils/SkeletonUtils.js utils/BufferGeometryUtils.js
+  loaders/GLTFLoader.js libs/meshopt_decoder.module.js utils/SkeletonUtils.js utils/BufferGeometryUtils.js
   geometries/RoundedBoxGeometry.js
   postprocessing/EffectComposer.js postprocessing/RenderPass.js postprocessing/ShaderPass.js
   postprocessing/MaskPass.js postprocessing/Pass.js postprocessing/UnrealBloomPass.js
@@ -38,3 +40,5 @@ if [[ ! -x $forge ]]; then
   exit 1
 fi
 "$forge" "$out/assets"
+
+node scripts/bundle.mjs "$out" build/content

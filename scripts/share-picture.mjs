@@ -4,7 +4,7 @@
 // assemble.sh; without Chromium it fails, so a build never ships the page naming a missing picture.
 import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { serve, launch, heldGamePage, CONTENT } from '../tests/lib/browser.mjs';
+import { serve, launch, heldGamePage, CONTENT } from './lib/chromium.mjs';
 
 const html = await readFile(path.join(CONTENT, 'index.html'), 'utf8');
 const named = /<meta property="og:image" content="([^"]+)">/.exec(html)?.[1];

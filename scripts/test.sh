@@ -4,4 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 ctest --test-dir build/native --output-on-failure
+# The Windows host's tests run under Wine.
+if command -v wine >/dev/null; then
+  ctest --test-dir build/windows --output-on-failure
+else
+  echo "Windows host tests skipped: there is no wine on this machine to run them"
+fi
 node --test --test-concurrency=1 tests/

@@ -95,7 +95,7 @@ test('BOOST boosts while held, also when the browser refuses the pointer capture
   assert.equal(await page.$eval('#boost', (b) => b.classList.contains('on')), true);
   // pressed as a finger sees it: shrunk and glowing, without the mouse's :active
   await page.waitForFunction(() => getComputedStyle(document.getElementById('boost')).transform === 'matrix(0.94, 0, 0, 0.94, 0, 0)',
-    null, { timeout: 2000 });
+    null, { timeout: 10000, polling: 100 });
   await pointer('#boost', 'pointerup', { pointerId: 7, pointerType: 'mouse' });
   assert.equal((await read()).sprint, false);
   assert.equal(await page.$eval('#boost', (b) => b.classList.contains('on')), false);

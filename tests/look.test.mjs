@@ -1,35 +1,15 @@
 // The render kit and the scene look in a real browser: shapes and materials, cached loads, the prop
 // libraries with their name rule and material tweaks, instanced props, the sky, clouds, shadow box and
-// graphics levels; then the game page at each level, saved to build/shots/look-*.png with its figures.
+// graphics levels. The stills of the look at each level are the look-stills tool's (tests/bench).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
-import { serve, launch, heldGamePage, SHOTS } from './lib/browser.mjs';
+import { launch } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
-
-// A bare page with the kit and a Look on its canvas, and a raw glTF loader to compare against.
-const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
-<script type="importmap">{"imports":{"three":"/vendor/three/build/three.module.js",
-"three/addons/":"/vendor/three/examples/jsm/"}}</script></head>
-<body style="margin:0"><canvas id="gl" style="position:fixed;inset:0;width:100%;height:100%"></canvas><script type="module">
-import * as kit from '/js/kit.js';
-import { Look, GFX, SUN_DIR, softwareGpu } from '/js/look.js';
-import { Rng } from '/js/rng.js';
-import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
-const query = new URLSearchParams(location.search);
-Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader() });
-window.look = new Look(document.getElementById('gl'), { test: true, shot: query.has('shot') });
-window.ready = true;
-</script></body></html>`;
+import { serveLook, openLook } from './lib/look.mjs';
 
 let server, browser, page;
 before(async () => {
-  mkdirSync(SHOTS, { recursive: true });
-  server = await serve(undefined, { '/look.html': (req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-    res.end(PAGE);
-  } });
+  server = await serveLook();
   browser = await launch();
   page = await harness();
 });
@@ -38,14 +18,7 @@ after(async () => {
   await server?.close();
 });
 
-async function harness(query = '', options = {}) {
-  const p = await browser.newPage({ viewport: { width: 1280, height: 720 }, ...options });
-  p.errors = [];
-  p.on('pageerror', (e) => p.errors.push(String(e)));
-  await p.goto(server.url + 'look.html' + query);
-  await p.waitForFunction(() => window.ready === true);
-  return p;
-}
+const harness = (query, options) => openLook(browser, server, query, options);
 
 test('the page stream repeats the core stream draw for draw', async () => {
   const got = await page.evaluate(() => {
@@ -532,119 +505,4 @@ test('a material with its own environment strength keeps it when drawn', async (
     return [strength(own), strength(borrowed)];
   });
   assert.deepEqual(got, [1.4, 0.7]);
-});
-
-// A small valley of kit shapes and instanced props under the look, at each level: a still to look at
-// (sky gradient, clouds, fog, soft shadows, no glaring bloom) and the figures of one whole frame.
-test('a still of the look at each graphics level', async (t) => {
-  const p = await harness();
-  await p.evaluate(async () => {
-    const { mat, mesh, rbox, sphere, roundedDisc, glowSprite, instanceProp, loadPropLib } = kit;
-    const { scene } = look;
-    scene.add(mesh(new THREE.PlaneGeometry(1400, 1400).rotateX(-Math.PI / 2), mat({ color: '#7fb85a' }), { cast: false }));
-    const nature = await loadPropLib('nature', '/assets/props/nature.glb');
-    const spots = (n, ring) => Array.from({ length: n }, (_, i) => {
-      const a = i * 2.399, d = ring + (i % 7) * 9;
-      return { x: Math.sin(a) * d, y: 0, z: -Math.abs(Math.cos(a) * d) + 10, ry: i, s: 0.8 + (i % 5) * 0.1 };
-    });
-    scene.add(instanceProp(nature.CommonTree_1, spots(60, 20)), instanceProp(nature.Pine_2, spots(80, 120)),
-      instanceProp(nature.Rock_Medium_1, spots(12, 12)));
-    const box = rbox(3, 3, 3, 0.4, mat({ color: '#e0584a', spec: 0.6 }));
-    box.position.set(-4, 1.5, 8);
-    const ball = sphere(1.4, mat({ color: '#ffd23f', metal: 0.6, rough: 0.3 }), 1, 1, 1);
-    ball.position.set(3, 1.4, 10);
-    const coin = mesh(roundedDisc(1, 0.2), mat({ color: '#f7931a', emissive: '#f7931a', emissiveIntensity: 0.3, spec: 0.8 }));
-    coin.rotation.x = Math.PI / 2;
-    coin.position.set(0, 2.2, 14);
-    const glow = glowSprite('#ffd36b', 4);
-    glow.position.copy(coin.position);
-    scene.add(box, ball, coin, glow);
-    look.envMap();
-    look.resize();
-  });
-  for (const level of ['high', 'medium', 'low']) {
-    const f = await p.evaluate((lv) => {
-      const { info } = look.renderer;
-      look.applyGfx(lv);
-      look.update([0, 7, 32, 0, 12, -120, 60], new THREE.Vector3(), 1 / 60);
-      look.draw(); // compiles what the level needs
-      info.autoReset = false;
-      info.reset();
-      const t0 = performance.now();
-      look.draw();
-      const ms = performance.now() - t0;
-      info.autoReset = true;
-      return { calls: info.render.calls, triangles: info.render.triangles, ms };
-    }, level);
-    t.diagnostic(`${level}: ${f.calls} draw calls, ${f.triangles} triangles, ${f.ms.toFixed(1)} ms to issue the frame`);
-    await p.screenshot({ path: path.join(SHOTS, `look-${level}.png`), timeout: 120000 });
-  }
-  assert.deepEqual(p.errors, []);
-  await p.close();
-});
-
-// The game page itself with "low" stored and a host bridge that offers an update, its frame loop
-// held: the stills below are the only frames drawn.
-test('the game page: the stored level at boot, the update notice over the menu, lit lamps, the lake', async (t) => {
-  const p = await heldGamePage(browser);
-  await p.addInitScript(() => {
-    localStorage.setItem('vn3d.gfx', '"low"');
-    // the desktop host's bridge, offering an update that takes its time to download
-    window.__VORNA__ = { updater: { check: async () => ({ version: '1.0.38', downloadAndInstall: () => new Promise(() => {}) }) } };
-  });
-  await p.goto(server.url, { waitUntil: 'domcontentloaded' });
-  await p.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 120000 });
-
-  await t.test('the renderer starts at the stored level', async () => {
-    const got = await p.evaluate(() => {
-      const { look } = game;
-      return [look.level, look.renderer.getPixelRatio(), look.sun.shadow.mapSize.x, look.composer];
-    });
-    assert.deepEqual(got, ['low', 0.75, 1024, null]);
-  });
-
-  await t.test('the update notice shows above the menu', async () => {
-    await p.waitForFunction(() => document.getElementById('notice').textContent !== '', null, { timeout: 120000 });
-    const got = await p.$eval('#notice', (el) => ({
-      text: el.textContent, visible: el.checkVisibility(),
-      above: Number(getComputedStyle(el).zIndex) > Number(getComputedStyle(document.getElementById('menu')).zIndex),
-    }));
-    assert.deepEqual(got, { text: 'Updating to 1.0.38…', visible: true, above: true });
-    await p.evaluate(() => game.render(0));
-    await p.screenshot({ path: path.join(SHOTS, 'notice-menu.png'), timeout: 120000 });
-  });
-
-  // Stills at the medium level, nothing over the canvas.
-  const still = async (name, aim) => {
-    await p.evaluate(async (cam) => {
-      const THREE = await import('three');
-      game.look.applyGfx('medium');
-      game.look.update(cam, new THREE.Vector3(cam[3], cam[4], cam[5]), 0);
-      game.look.draw();
-    }, aim);
-    await p.screenshot({ path: path.join(SHOTS, `${name}.png`), timeout: 120000 });
-  };
-  await p.addStyleTag({ content: 'body > div { display: none !important; }' });
-
-  await t.test('the city lamps glow', async () => {
-    const lamp = await p.evaluate(async () => {
-      const THREE = await import('three');
-      // a street lamp halfway along the list; its head wears the city's shared Emissive material
-      const lamps = game.worldView.root.getObjectByName('props:Spotlight_02');
-      const head = lamps.instances.find((im) => im.material.name === 'Emissive');
-      const m = new THREE.Matrix4();
-      m.fromArray(head.placed, 16 * Math.floor(head.placed.length / 32));
-      return { at: new THREE.Vector3().setFromMatrixPosition(m).toArray(), glow: head.material.emissiveIntensity };
-    });
-    assert.ok(lamp && lamp.glow > 0.3, `lamp glow ${lamp?.glow}`);
-    const [x, y, z] = lamp.at;
-    await still('city-lamps', [x + 6, y + 2, z + 6, x, y + 5.5, z, 60]);
-  });
-
-  await t.test('the lake', async () => {
-    const { lake: L, waterY } = await p.evaluate(() => game.worldView.layout);
-    await still('lake', [L.x + 1.3 * L.rx, waterY + 7, L.z + 1.3 * L.rz, L.x, waterY, L.z, 60]);
-  });
-  assert.deepEqual(p.errors, []);
-  await p.close();
 });

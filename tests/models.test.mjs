@@ -1,54 +1,35 @@
 // The generated models: every file loads with three.js's glTF loader in Chromium and holds the props,
-// bones and clips the game asks for; the forge is deterministic and fails loudly; a contact sheet of
-// every prop and every rig clip is rendered to build/shots for a look.
+// bones and clips the game asks for; the forge is deterministic and fails loudly. The contact sheets
+// and the load figures are the models tool's (tests/bench).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { serve, launch, open, CONTENT, SHOTS, ROOT } from './lib/browser.mjs';
+import { launch, ROOT } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
+import { RIGS, openModelsPage, summariseLibrary, summariseRig } from './lib/models.mjs';
 
 const FORGE = path.join(ROOT, 'build/native/forge/vorna-forge');
 
 const EXTENSIONS = {
-  nature: ['EXT_texture_webp'],
-  city: ['EXT_texture_webp', 'KHR_materials_emissive_strength', 'KHR_materials_ior', 'KHR_materials_specular'],
-  casino: ['EXT_texture_webp', 'KHR_materials_emissive_strength'],
-  animals: ['EXT_texture_webp'],
+  nature: ['EXT_meshopt_compression', 'EXT_texture_webp'],
+  city: ['EXT_meshopt_compression', 'EXT_texture_webp', 'KHR_materials_emissive_strength', 'KHR_materials_ior', 'KHR_materials_specular'],
+  casino: ['EXT_meshopt_compression', 'EXT_texture_webp', 'KHR_materials_emissive_strength'],
+  animals: ['EXT_meshopt_compression', 'EXT_texture_webp'],
 };
-const RIGS = ['banker', 'sec', 'irs', 'fed'];
 const BONES = ['Hips', 'Spine', 'Spine1', 'Neck', 'Head', 'LeftArm', 'RightArm', 'LeftForeArm', 'RightForeArm',
   'LeftHand', 'RightHand', 'LeftUpLeg', 'RightUpLeg', 'LeftLeg', 'RightLeg', 'LeftFoot', 'RightFoot'];
 // Clip lengths in seconds: [shortest, longest] accepted.
 const CLIPS = { run: [1.1, 1.3], walk: [1.6, 1.8], idle: [2, 8], clap: [6.7, 7.1], happy: [3.3, 3.7], sad: [4.8, 5.2] };
 
-const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,"><style>
-body{margin:0;background:#dfe9f2;font:13px sans-serif}
-.cell{position:absolute;color:#223;text-align:center;pointer-events:none}
-</style>
-<script type="importmap">{"imports":{"three":"/vendor/three/build/three.module.js",
-"three/addons/":"/vendor/three/examples/jsm/"}}</script></head><body>
-<script type="module">
-import * as THREE from 'three';
-import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
-window.THREE = THREE;
-window.loader = new GLTFLoader();
-window.ready = true;
-</script></body></html>`;
-
 let server, browser, page;
 const loaded = {}; // file -> summary from the page
 
 before(async () => {
-  server = await serve(CONTENT, { '/models.html': (req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-    res.end(PAGE);
-  } });
   browser = await launch();
-  page = await open(browser, server.url + 'models.html', { width: 1600, height: 1000 });
-  await page.waitForFunction(() => window.ready === true);
+  ({ server, page } = await openModelsPage(browser));
   for (const lib of [...Object.keys(LIBRARIES), 'natureFar']) {
     loaded[lib] = await page.evaluate(summariseLibrary, `/assets/props/${lib}.glb`);
   }
@@ -59,76 +40,6 @@ after(async () => {
   await browser?.close();
   await server?.close();
 });
-
-// Runs in the page: loads a prop library the way the game does and describes every prop.
-async function summariseLibrary(url) {
-  const { THREE, loader } = window;
-  const t0 = performance.now();
-  const gltf = await loader.loadAsync(url);
-  const ms = performance.now() - t0;
-  const meshesOf = new Map();
-  const props = gltf.scene.children.map((root) => {
-    root.position.set(0, 0, 0);
-    root.rotation.set(0, 0, 0);
-    root.scale.set(1, 1, 1);
-    root.updateMatrixWorld(true);
-    const box = new THREE.Box3().setFromObject(root);
-    let triangles = 0, meshes = 0;
-    root.traverse((o) => {
-      if (!o.isMesh) return;
-      meshes++;
-      triangles += (o.geometry.index ? o.geometry.index.count : o.geometry.attributes.position.count) / 3;
-      for (const m of [o.material].flat()) meshesOf.set(m, (meshesOf.get(m) ?? 0) + 1);
-    });
-    return { name: root.userData.prop, stored: root.userData.name, min: box.min.toArray(), max: box.max.toArray(), meshes, triangles };
-  });
-  const materials = [...meshesOf].map(([m, meshes]) => ({
-    name: m.name, meshes, textured: !!m.map, alphaTest: m.alphaTest, transparent: m.transparent,
-    opacity: m.opacity, emissive: m.emissive.r + m.emissive.g + m.emissive.b,
-  }));
-  const json = gltf.parser.json;
-  return { ms, props, materials, used: json.extensionsUsed ?? [], required: json.extensionsRequired ?? [] };
-}
-
-// Runs in the page: loads a rig, lists its bones and clips, and measures poses the clips must show.
-async function summariseRig(url) {
-  const { THREE, loader } = window;
-  const t0 = performance.now();
-  const gltf = await loader.loadAsync(url);
-  const ms = performance.now() - t0;
-  const model = gltf.scene;
-  const bones = [];
-  let skinned = 0;
-  model.traverse((o) => { if (o.isBone) bones.push(o.name); if (o.isSkinnedMesh) skinned++; });
-  const height = new THREE.Box3().setFromObject(model).getSize(new THREE.Vector3()).y;
-  const mixer = new THREE.AnimationMixer(model);
-  const at = (name) => model.getObjectByName(name).getWorldPosition(new THREE.Vector3());
-  // Samples a clip and reports what a glance would judge: hands apart or together, arm and leg swing,
-  // how high the hands go, how far the head leans and how much the body bobs.
-  const sample = (clip) => {
-    mixer.stopAllAction();
-    const action = mixer.clipAction(clip);
-    action.play();
-    const out = { minHands: Infinity, maxHands: 0, swing: 0, handTop: -Infinity, headLean: 0, bob: [Infinity, -Infinity] };
-    for (let i = 0; i < 60; i++) {
-      mixer.setTime((clip.duration * i) / 60);
-      model.updateMatrixWorld(true);
-      const lh = at('LeftHand'), rh = at('RightHand'), hips = at('Hips'), head = at('Head');
-      const d = lh.distanceTo(rh);
-      out.minHands = Math.min(out.minHands, d);
-      out.maxHands = Math.max(out.maxHands, d);
-      // opposite arm and leg: the left hand is ahead when the right foot is ahead
-      out.swing += (lh.z - rh.z) * (at('RightFoot').z - at('LeftFoot').z);
-      out.handTop = Math.max(out.handTop, Math.min(lh.y, rh.y) - head.y);
-      out.headLean += (head.z - hips.z) / 60;
-      out.bob = [Math.min(out.bob[0], hips.y), Math.max(out.bob[1], hips.y)];
-    }
-    action.stop();
-    return out;
-  };
-  const clips = Object.fromEntries(gltf.animations.map((c) => [c.name, { duration: c.duration, ...sample(c) }]));
-  return { ms, bones, skinned, height, clips };
-}
 
 test('prop libraries hold exactly the named props, one root each, standing centred on y = 0', () => {
   for (const [lib, names] of Object.entries(LIBRARIES)) {
@@ -142,6 +53,7 @@ test('prop libraries hold exactly the named props, one root each, standing centr
       assert.ok(p.triangles > 0, where);
     }
   }
+  assert.deepEqual(page.errors, [], 'every file loaded without a complaint');
 });
 
 test('prop sizes are natural metres', () => {
@@ -184,7 +96,7 @@ test('props seen from across the valley draw once or twice per pass', () => {
 test('extensions used and required, and the material facts of each library', () => {
   for (const lib of Object.keys(LIBRARIES)) {
     assert.deepEqual([...loaded[lib].used].sort(), EXTENSIONS[lib], lib);
-    assert.deepEqual(loaded[lib].required, ['EXT_texture_webp'], lib);
+    assert.deepEqual(loaded[lib].required, ['EXT_texture_webp', 'EXT_meshopt_compression'], lib);
   }
   // Nature: one textured material per prop, named after it, so that every prop draws once; leaves,
   // bark and flowers keep their cut-outs, only the stones and the mushroom are solid.
@@ -274,85 +186,3 @@ test('the forge fails loudly and leaves nothing when it cannot write', () => {
     rmSync(dir, { recursive: true, force: true });
   }
 });
-
-test('figures and contact sheets', async () => {
-  for (const [file, r] of Object.entries(loaded)) {
-    const url = RIGS.includes(file) ? `villains/${file}.glb` : `props/${file}.glb`;
-    const bytes = readFileSync(path.join(CONTENT, 'assets', url)).length;
-    console.log(`${url}: ${bytes} bytes, loaded and parsed in ${r.ms.toFixed(0)} ms`);
-    for (const p of r.props ?? []) console.log(`  ${p.name}: ${p.meshes} meshes, ${p.triangles} triangles`);
-  }
-  mkdirSync(SHOTS, { recursive: true });
-  for (const lib of Object.keys(LIBRARIES)) {
-    await page.evaluate(renderSheet, { urls: [`/assets/props/${lib}.glb`], clips: false });
-    await page.screenshot({ path: path.join(SHOTS, `models-${lib}.png`) });
-  }
-  await page.evaluate(renderSheet, { urls: RIGS.map((r) => `/assets/villains/${r}.glb`), clips: true });
-  await page.screenshot({ path: path.join(SHOTS, 'models-rigs.png') });
-  assert.deepEqual(page.errors, []);
-  for (const f of ['nature', 'city', 'casino', 'animals', 'rigs']) assert.ok(existsSync(path.join(SHOTS, `models-${f}.png`)));
-});
-
-// Runs in the page: draws every prop (or every rig in every clip, posed mid-clip with the game's toy
-// proportions) in a grid of labelled cells.
-async function renderSheet({ urls, clips }) {
-  const { THREE, loader } = window;
-  document.querySelectorAll('canvas,.cell').forEach((e) => e.remove());
-  const W = 1600, H = 1000;
-  const renderer = new THREE.WebGLRenderer({ antialias: true, preserveDrawingBuffer: true });
-  renderer.setSize(W, H);
-  renderer.toneMapping = THREE.NeutralToneMapping;
-  renderer.setClearColor(0xdfe9f2);
-  document.body.appendChild(renderer.domElement);
-  const items = [];
-  for (const url of urls) {
-    const gltf = await loader.loadAsync(url);
-    if (!clips) {
-      for (const root of [...gltf.scene.children]) {
-        root.position.set(0, 0, 0);
-        items.push({ label: root.name, object: root });
-      }
-      continue;
-    }
-    for (const clip of gltf.animations) {
-      const model = (await loader.loadAsync(url)).scene;
-      const mixer = new THREE.AnimationMixer(model);
-      mixer.clipAction(clip).play();
-      mixer.setTime(clip.duration * 0.37);
-      const toy = (name, s) => model.getObjectByName(name)?.scale.set(...s);
-      toy('Head', [3.2, 3.2, 3.2]);
-      for (const b of ['LeftArm', 'RightArm', 'LeftUpLeg', 'RightUpLeg']) toy(b, [1.6, 1, 1.6]);
-      toy('Spine', [1.25, 1, 1.25]);
-      model.scale.set(1.6, 1, 1.6);
-      model.traverse((o) => { if (o.isMesh) o.frustumCulled = false; });
-      items.push({ label: `${url.split('/').pop()} ${clip.name}`, object: model });
-    }
-  }
-  const cols = Math.ceil(Math.sqrt(items.length * W / H)), rows = Math.ceil(items.length / cols);
-  const cw = Math.floor(W / cols), ch = Math.floor(H / rows);
-  renderer.setScissorTest(true);
-  for (const [i, { label, object }] of items.entries()) {
-    const scene = new THREE.Scene();
-    scene.add(new THREE.HemisphereLight(0xffffff, 0x8a7a66, 1.6));
-    const sun = new THREE.DirectionalLight(0xffffff, 2.2);
-    sun.position.set(3, 5, 4);
-    scene.add(sun, object);
-    object.updateMatrixWorld(true);
-    const box = new THREE.Box3().setFromObject(object);
-    const sphere = box.getBoundingSphere(new THREE.Sphere());
-    const camera = new THREE.PerspectiveCamera(30, cw / ch, 0.01, 5000);
-    const dir = new THREE.Vector3(0.55, 0.35, 1).normalize();
-    camera.position.copy(sphere.center).addScaledVector(dir, sphere.radius / Math.sin((15 * Math.PI) / 180) * 1.02);
-    camera.lookAt(sphere.center);
-    const x = (i % cols) * cw, y = Math.floor(i / cols) * ch;
-    renderer.setViewport(x, H - y - ch, cw, ch);
-    renderer.setScissor(x, H - y - ch, cw, ch);
-    renderer.render(scene, camera);
-    const tag = document.createElement('div');
-    tag.className = 'cell';
-    tag.style.cssText = `left:${x}px;top:${y + ch - 18}px;width:${cw}px`;
-    const s = box.getSize(new THREE.Vector3());
-    tag.textContent = `${label}  ${s.x.toFixed(1)}×${s.y.toFixed(1)}×${s.z.toFixed(1)} m`;
-    document.body.appendChild(tag);
-  }
-}

@@ -26,6 +26,7 @@ const snake = (len, steps) => page.evaluate(({ len, steps }) => {
   const { header: H } = game.core.views, S = game.core.slots;
   return {
     state: game.state,
+    len: __VN.snap().len,
     draw: body.geometry.drawRange.count,
     shadowDraw: game.view.shadowStrip.geometry.drawRange.count,
     visible: [body.visible, head.visible, game.view.tip.visible, game.view.shadowStrip.visible],
@@ -50,8 +51,10 @@ test('the snake, the coins and the crates take what the core hands over', async 
   const { NR, SUB } = await page.evaluate(() => game.tables.TUBE);
   for (const len of [24, 180]) {
     const s = await snake(len, len === 180 ? 420 : 30);
-    const rings = len * SUB + 1;
+    // a long body turning for 7 s may bite itself and be cut; the tube is drawn for what is left
+    const rings = s.len * SUB + 1;
     assert.equal(s.state, 'play');
+    assert.ok(s.len >= Math.min(len, 30), `a body of ${s.len}`);
     assert.equal(s.draw, (rings - 1) * NR * 6, `tube of ${len}`);
     assert.equal(s.shadowDraw, (rings - 1) * 6);
     assert.deepEqual(s.visible, [true, true, true, true]);

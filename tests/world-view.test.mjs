@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { serve, launch, open, SHOTS } from './lib/browser.mjs';
-import { shot, VIEWS } from './lib/world-shots.mjs';
+import { shot, findLamp, VIEWS } from './lib/world-shots.mjs';
 
 let server, browser, page;
 before(async () => {
@@ -39,6 +39,11 @@ test('the world view holds the valley, its structures and its props', async () =
   }
   assert.deepEqual(page.errors, []);
   console.log(`world view: core meshes ${info.timing.coreMs.toFixed(0)} ms, page build ${info.timing.pageMs.toFixed(0)} ms`);
+});
+
+test("the city's street lamps glow", async () => {
+  const { glow } = await findLamp(page);
+  assert.ok(glow > 0.3, `lamp glow ${glow}`);
 });
 
 test('a hidden occluder sinks its instance and grows back', async () => {

@@ -49,7 +49,7 @@ void ResimulateTenMinutes(benchmark::State& state) {
   Played p = playTenMinutes(world, state.range(0) == 1);
   bool all = true;
   for (auto _ : state)
-    for (const vz::Record& r : p.records) all = vz::resimulate(r, world).matches && all;
+    for (const vz::Record& r : p.records) all = vz::resimulate(r, *world).matches && all;
   state.counters["runs"] = static_cast<double>(p.records.size());
   state.counters["steps"] = static_cast<double>(p.steps);
   state.counters["bytesPerMinute"] = static_cast<double>(p.bytes) / (static_cast<double>(p.steps) / 3600);

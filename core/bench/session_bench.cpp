@@ -10,8 +10,8 @@ void RunStepAtCap(benchmark::State& state) {
   auto s = bench::capSession(bench::genesis(), state.range(0) == 1);
   for (int i = 0; i < 120; ++i) bench::capStep(*s);  // under way, body laid out
   for (auto _ : state) bench::capStep(*s);
-  state.counters["body"] = static_cast<double>(s->sim.body.size());
-  state.counters["coins"] = static_cast<double>(s->coins.coins.size());
+  state.counters["body"] = static_cast<double>(s->run().sim.body.size());
+  state.counters["coins"] = static_cast<double>(s->run().coins.coins.size());
   state.counters["playing"] = s->state == vz::State::Play;
 }
 BENCHMARK(RunStepAtCap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -24,7 +24,7 @@ void RunStepCrowded(benchmark::State& state) {
     bench::crowd(*s);
     bench::capStep(*s);
   }
-  state.counters["villains"] = s->villains.live();
+  state.counters["villains"] = s->run().villains.live();
   state.counters["playing"] = s->state == vz::State::Play;
 }
 BENCHMARK(RunStepCrowded)->Unit(benchmark::kMicrosecond);
@@ -33,10 +33,10 @@ void CoinRender(benchmark::State& state) {
   auto s = bench::capSession(bench::genesis());
   int drawn = 0;
   for (auto _ : state) {
-    s->coins.render(0, 40);  // from above the plaza, where the coins are thickest
-    benchmark::DoNotOptimize(s->coins.matrices.data());
+    s->run().coins.render(0, 40);  // from above the plaza, where the coins are thickest
+    benchmark::DoNotOptimize(s->run().coins.matrices.data());
   }
-  for (int n : s->coins.counts) drawn += n;
+  for (int n : s->run().coins.counts) drawn += n;
   state.counters["drawn"] = drawn;
 }
 BENCHMARK(CoinRender)->Unit(benchmark::kMicrosecond);

@@ -36,7 +36,7 @@ int main() {
   for (int i = 0; i < 120; ++i) bench::crowd(*crowded), bench::capStep(*crowded);
   double busy = medianMicros(9, 600, [&] { bench::crowd(*crowded), bench::capStep(*crowded); });
   auto s = bench::capSession(world);
-  double render = medianMicros(9, 200, [&] { s->coins.render(0, 40); });
+  double render = medianMicros(9, 200, [&] { s->run().coins.render(0, 40); });
   std::printf(
       "{\"stepAtCapMicros\":%.1f,\"stepAtCapAutopilotMicros\":%.1f,\"stepCrowdedMicros\":%.1f,\"coinRenderMicros\":%.1f}\n",
       step[0], step[1], busy, render);

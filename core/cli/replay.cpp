@@ -66,7 +66,7 @@ int replayCommand(const std::vector<std::string>& args) {
   const vz::Record& rec = *decoded.record;
   auto world = buildWorld(rec.start.worldSeed, args.size() == 3 ? args[2] : "", why);
   if (!world) return refuse(why);
-  vz::Resimulated got = vz::resimulate(rec, *world);
+  vz::Resimulated got = vz::resimulate(rec, **world);
   if (!got.error.empty()) return refuse(got.error);
   json out = vz::report(rec, got);
   out["bytes"] = bytes->size();

@@ -22,6 +22,7 @@ int usage() {
                "       vorna world [--seed S] [--probe X,Z [X,Z ...]]\n"
                "       vorna map [--seed S] --out FILE.png\n"
                "       vorna run [--seed TEXT] --run N --seconds S [--dt 1/60] [--record FILE]\n"
+               "       vorna stuck [--seed TEXT] --run N --seconds S [--dt 1/60]\n"
                "       vorna replay FILE [--props CATALOG.json]\n";
   return 2;
 }
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   if (cmd == "world") return worldCommand(args);
   if (cmd == "map") return mapCommand(args);
   if (cmd == "run") return runCommand(args);
+  if (cmd == "stuck") return stuckCommand(args);
   if (cmd == "replay") return replayCommand(args);
   return usage();
 }

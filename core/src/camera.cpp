@@ -10,7 +10,9 @@ namespace vz {
 namespace {
 
 constexpr double kUnderDeckBack = 7.5, kUnderDeckUp = 2.6;  // the most room there is below a deck
-constexpr double kBelowDeck = 1.3;                          // the camera stays this far under a deck's top
+// The camera stays this far under a deck's top: clear of the underside of the tunnel's lid (1.13 m
+// thick) and of a bridge's slab (1 m), so the ceiling is seen from below, not grazed.
+constexpr double kBelowDeck = 2.0;
 constexpr double kHeadLift = 1.6;                           // head point above the snake's y, in radii
 
 bool isView(const View& v, std::string_view id) { return v.id == id; }

@@ -44,6 +44,7 @@ class Pieces {
           {"pier", 0xe4dccb, 0.85f}, {"rib", 0xd8ccb6, 0.85f}},
          true},
         {"tunnelGrass", {{"tunnelGrass", 0, 0}}, false},
+        {"tunnelCeiling", {{"tunnelCeiling", 0, 0}}, false},
         {"sign", {{"sign", 0, 0}}, false},
         {"mural", {{"mural", 0, 0}}, false}};
     std::vector<MeshData> out;
@@ -162,6 +163,23 @@ void bridge(const World& w, const Deck& d, Pieces& out) {
   }
 }
 
+// The lid's underside as the trench sees it: a panel facing down just below the lid's flat bottom,
+// its texture repeating every CEILING_TILE metres, u along the direction (cx, cz) the trench runs in
+// (local coordinates), so that its lamps follow the trench however the lid is skewed.
+constexpr double CEILING_TILE = 4;
+MeshData ceilingShape(double w, double d, double y, double cx, double cz) {
+  MeshData m;
+  MeshBuilder b(m);
+  const Vec3 down{0, -1, 0};
+  auto at = [&](double x, double z) {
+    return b.vertex({x, y, z}, down, (x * cx + z * cz) / CEILING_TILE, (z * cx - x * cz) / CEILING_TILE);
+  };
+  uint32_t p = at(-w / 2, -d / 2), q = at(w / 2, -d / 2), r = at(w / 2, d / 2), t = at(-w / 2, d / 2);
+  b.triFacing(p, q, r, down);
+  b.triFacing(p, r, t, down);
+  return m;
+}
+
 // The tunnel lid, level with the ground, and its portals where the trench walls meet the mouths.
 void tunnel(const Deck& d, Pieces& out) {
   const Place frame{{d.x, d.y, d.z}, fm::atan2(d.ux, d.uz)};
@@ -170,6 +188,8 @@ void tunnel(const Deck& d, Pieces& out) {
   };
   const double depth = d.y - d.floor;
   put("tunnelSlab", roundedBoxShape(d.wid, 1.0, d.len, 0.3), {0, -0.63, 0});
+  const double cx = d.ex * d.uz - d.ez * d.ux, cz = d.ex * d.ux + d.ez * d.uz;  // the trench, in the lid's frame
+  put("tunnelCeiling", ceilingShape(d.wid - 0.6, d.len - 0.6, -1.15, cx, cz), {0, 0, 0});
   for (double s : {-1.0, 1.0}) {
     put("fascia", boxShape(0.12, 0.42, d.len - 0.4), {s * (d.wid / 2 + 0.02), -0.45, 0});
     put("tunnelGrass", boxShape((d.wid - 8) / 2 - 0.2, 0.1, d.len - 0.2), {s * (d.wid + 8) / 4, -0.16, 0});

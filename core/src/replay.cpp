@@ -201,7 +201,7 @@ std::vector<StepRun> readSteps(Reader& r, uint64_t stepCount) {
 
 const char* gameVersion() { return VORNA_VERSION; }
 
-void Recorder::begin(const std::string& version, const RunStart& start) {
+void Recorder::begin(const std::string& version, const RecordStart& start) {
   record_ = Record{};
   record_.gameVersion = version;
   record_.start = start;
@@ -221,12 +221,6 @@ void Recorder::add(const StepInput& in) {
   else steps.push_back({in, 1});
 }
 
-void Recorder::addDt(double dt) {
-  StepInput in = record_.steps.empty() ? StepInput{} : record_.steps.back().input;
-  in.dt = dt;
-  add(in);
-}
-
 std::optional<std::vector<uint8_t>> Recorder::write(const RunSummary& summary, std::string& why) const {
   if (!started_) why = "no run has been played";
   else if (!problem_.empty()) why = problem_;
@@ -242,7 +236,7 @@ std::vector<uint8_t> encode(const Record& rec) {
   for (char c : kMagic) w.byte(static_cast<uint8_t>(c));
   w.varint(kFormat);
   w.text(rec.gameVersion);
-  const RunStart& s = rec.start;
+  const RecordStart& s = rec.start;
   w.text(s.worldSeed);
   w.u64(std::strtoull(s.worldDigest.c_str(), nullptr, 16));
   w.f64(s.runSeed);
@@ -287,7 +281,7 @@ Decoded decode(std::span<const uint8_t> bytes, const std::string& version) {
   rec.gameVersion = r.text("the game version");
   if (r.ok() && rec.gameVersion != version)
     return refuse("a replay of game version " + rec.gameVersion + "; this is version " + version);
-  RunStart& s = rec.start;
+  RecordStart& s = rec.start;
   s.worldSeed = r.text("the world seed");
   s.worldDigest = hex(r.u64());
   s.runSeed = r.f64("the run seed");

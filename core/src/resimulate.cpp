@@ -1,27 +1,42 @@
-// A record played again through a fresh session of this core.
+// A record played again through a fresh run of this core.
 #include "vz/replay.h"
-#include "vz/session.h"
 #include "vz/world.h"
 
 namespace vz {
 
-Resimulated resimulate(const Record& record, std::shared_ptr<World> world) {
-  const RunStart& s = record.start;
+RunSummary summarize(const Run& run) {
+  Digest d;
+  run.digest(d);
+  return {.state = run.ended() ? "over" : run.dying() ? "dying" : "play",
+          .score = run.score.score,
+          .mined = run.score.mined,
+          .len = run.sim.len,
+          .bestCombo = run.score.bestCombo,
+          .kills = run.score.kills,
+          .coils = run.score.coils,
+          .cuts = run.cuts,
+          .time = run.t,
+          .cause = run.cause.value_or(""),
+          .digest = d.hex()};
+}
+
+Resimulated resimulate(const Record& record, const World& world) {
+  const RecordStart& s = record.start;
   Resimulated out;
-  if (std::string here = worldDigest(*world); here != s.worldDigest) {
+  if (std::string here = worldDigest(world); here != s.worldDigest) {
     out.error = "the record was played on another valley (world " + s.worldDigest + ", here " + here +
                 "): its world seed or its props' sizes differ";
     return out;
   }
-  Session session({.seed = s.worldSeed, .test = s.scripted, .classic = s.classic}, {});
-  session.useWorld(std::move(world));
-  session.booted();
-  session.start({.seed = s.runSeed, .x = s.x, .z = s.z, .heading = s.heading, .len = s.len}, {.sens = s.sens}, 0);
-  for (const StepRun& run : record.steps) {
-    for (uint32_t i = 0; i < run.count; ++i) session.replayStep(run.input);
-    session.takeEvents();  // nobody listens; dropped as they come
+  Run run(&world, {.classic = s.classic, .scripted = s.scripted});
+  run.start({.rnd = runStream(s.worldSeed, s.runSeed), .x = s.x, .z = s.z, .heading = s.heading, .len = s.len, .sens = s.sens});
+  for (const StepRun& steps : record.steps) {
+    for (uint32_t i = 0; i < steps.count; ++i) {
+      run.step(steps.input);
+      run.takeNotes();  // nobody listens
+    }
   }
-  out.summary = session.summary();
+  out.summary = summarize(run);
   out.matches = out.summary == record.summary;
   return out;
 }

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "vz/fmath.h"
-#include "vz/session.h"
+#include "vz/run.h"
 
 namespace vz {
 
@@ -14,7 +14,7 @@ constexpr double kDyingTime = 1.6, kDyingTimeScripted = 0.05;
 
 }  // namespace
 
-void Session::eat(int i) {
+void Run::eat(int i) {
   const Coin c = coins.coins[i];  // a copy: the gold coin or a flood may grow the list
   bool gold = c.type == CoinField::GOLD_I;
   const CoinType& C = gold ? GOLD : COINS[c.type];
@@ -55,7 +55,7 @@ void Session::eat(int i) {
   }
 }
 
-void Session::spawnGold() {
+void Run::spawnGold() {
   for (int tries = 0; tries < 30; ++tries) {
     double a = rnd.range(0, 6.28), d = rnd.range(40, 85);
     double x = sim.x + fm::sin(a) * d, z = sim.z + fm::cos(a) * d;
@@ -66,7 +66,7 @@ void Session::spawnGold() {
   }
 }
 
-void Session::powerUp(int k) {
+void Run::powerUp(int k) {
   const PowerUp& p = PU[k];
   active[k] = p.dur;  // a second pickup restarts it; nothing adds up
   banner(std::string(p.icon) + " " + std::string(p.name) + "!", 1200, std::string(p.c));
@@ -74,14 +74,15 @@ void Session::powerUp(int k) {
   if (k == Pu::Laser) laserKills = 0;
 }
 
-void Session::puEnded(int k) {
+void Run::puEnded(int k) {
   if (k == Pu::Laser && laserKills >= 3) earn("triple_kill");
 }
 
-void Session::die(const std::string& msg, Villain* v) {
-  if (state != State::Play) return;
-  setState(State::Dying);
-  deadT = options_.test ? kDyingTimeScripted : kDyingTime;
+void Run::die(const std::string& msg, Villain* v) {
+  if (dying_) return;
+  dying_ = true;
+  note(DeathBegan{});
+  deadT = rules_.scripted ? kDyingTimeScripted : kDyingTime;
   cause = msg;
   sound("death");
   kick(1);

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "vz/fmath.h"
-#include "vz/session.h"
+#include "vz/run.h"
 
 namespace vz {
 
@@ -13,12 +13,14 @@ namespace {
 
 constexpr double kSubstep = 0.22;         // longest movement substep, metres
 constexpr double kMouseDeadZone = 0.08;   // pointer distance from the canvas centre
+constexpr double kSteerIntent = 0.3;      // rad between the pointer's way and the heading that counts as steering
 constexpr double kOverclock = 1.6;
 constexpr double kPrinterSlow = 6, kPrinterReach = 1.4;
 constexpr double kWallStep = 1.1, kWallSlope = 1.3, kWallTurn = 0.09, kWallProbe = 0.7;
-// The tunnel lid is flat where its footpath slopes, so its edge stands up to about 0.2 m proud;
-// the slope test would read that edge as a wall for a crawl at 60 frames a second.
-constexpr double kDeckEdge = 0.3;
+// Pushes out of the colliders met in one substep; a head still caught after them is wedged.
+constexpr int kSlidePasses = 4;
+constexpr double kWedgeSlack = 0.02;
+constexpr double kSlideProgress = 0.25;  // of the substep: less, and the colliders hold the head
 constexpr double kFall = 27;              // m/s the head sinks at most
 constexpr double kSlideTurn = 0.08, kGrazeTurn = 0.12, kShieldSwerve = 0.35 * std::numbers::pi;
 constexpr double kCoilReach = 4.5;
@@ -33,24 +35,49 @@ int64_t bodyKey(int64_t cx, int64_t cz) { return cx * 10007 + cz; }
 
 }  // namespace
 
-// Every step is recorded with what it consumed: a replay steps the same way with the same input.
-void Session::stepOnce(double dt, const StepInput* recorded) {
+StepInput Run::step(double dt, Input& input, const Viewpoint& view) {
+  StepInput in{.dt = dt};
+  if (ended() || !tick(dt)) return in;
+  if (rules_.autopilot) autopilot(input, sim, coins, villains.list, t, near_);
+  in = consume(dt, input, view);
+  advance(in, view);
+  return in;
+}
+
+void Run::step(const StepInput& in, const Viewpoint& view) {
+  if (!ended() && tick(in.dt)) advance(in, view);
+}
+
+bool Run::tick(double dt) {
   t += dt;
   tickPowerUps(dt);
   int combo = score.combo;
   score.tick(dt);
-  if (score.combo != combo) emit({{"kind", "combo"}, {"combo", score.combo}});
-  if (state == State::Dying) {
-    recorder_.addDt(dt);
-    deadT -= dt;
-    coins.update(dt, kFarAway, 0, kFarAway, 0, false);
-    villains.animate(dt);
-    if (deadT <= 0) over();
-    return;
+  if (score.combo != combo) note(Event{{"kind", "combo"}, {"combo", score.combo}});
+  if (!dying_) return true;
+  deadT -= dt;
+  coins.update(dt, kFarAway, 0, kFarAway, 0, false);
+  villains.animate(dt);
+  return false;
+}
+
+// Mouse steering becomes an aim: a heading in whole steps of a turn, the camera's yaw taken in.
+StepInput Run::consume(double dt, const Input& input, const Viewpoint& view) const {
+  StepInput in{.dt = dt, .turn = input.turn, .sprint = input.sprint};
+  if (input.mode == SteerMode::Mouse && input.mouse) {
+    auto [mx, my] = *input.mouse;
+    if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
+      // Screen-up is the camera's forward, screen-right a right turn.
+      double want = wrapAngle(view.yaw.value_or(sim.heading) + fm::atan2(-mx, -my));
+      in.aim = static_cast<int32_t>(std::lround(want / (2 * std::numbers::pi) * AIM_STEPS));
+      in.turn = 0;
+    }
   }
-  if (!recorded && !options_.test) readInput();
-  const StepInput in = recorded ? *recorded : consumeInput(dt);
-  recorder_.add(in);
+  return in;
+}
+
+void Run::advance(const StepInput& in, const Viewpoint& view) {
+  const double dt = in.dt;
   steer(in);
 
   Surface below = surface(sim.x, sim.z, sim.y);
@@ -67,13 +94,13 @@ void Session::stepOnce(double dt, const StepInput* recorded) {
   burnLength(dt, sprinting);
   move(speed * dt, dt);
   // Once dying has begun nothing more is eaten, picked up or scored: the death burst lies at the head.
-  if (state != State::Play) return;
+  if (dying_) return;
   hashBody();
 
   for (int i : coins.update(dt, sim.x, sim.y, sim.z, sim.R(), on(Pu::Magnet))) eat(i);
-  for (int k : crates.update(dt, t, world_.get(), sim, rnd)) powerUp(k);
-  stepVillains(dt, speed);
-  if (state != State::Play) return;
+  for (int k : crates.update(dt, t, world_, sim, rnd)) powerUp(k);
+  stepVillains(dt, speed, view);
+  if (dying_) return;
   coilCheck();
   if (on(Pu::Laser)) lasers(dt);
   else laserTargets.clear();
@@ -89,7 +116,7 @@ void Session::stepOnce(double dt, const StepInput* recorded) {
 }
 
 // The regulators: the director, their update and its events, then the head's contacts with them.
-void Session::stepVillains(double dt, double speed) {
+void Run::stepVillains(double dt, double speed, const Viewpoint& view) {
   villains.director(dt, sim, score.mined, rnd);
   stepSpeed_ = speed;
   VillainContext ctx{
@@ -104,17 +131,13 @@ void Session::stepVillains(double dt, double speed) {
         double ahead = stepSpeed_ * tau;
         return std::pair{sim.x + fm::sin(sim.heading) * ahead, sim.z + fm::cos(sim.heading) * ahead};
       },
-      .cam = camPos,
+      .cam = view.eye,
   };
   for (const VillainEvent& e : villains.update(dt, ctx)) villainEvent(e);
   contacts();
 }
 
-void Session::readInput() {
-  if (options_.autoMode) autopilot(input, sim, coins, villains.list, t, near_);
-}
-
-void Session::tickPowerUps(double dt) {
+void Run::tickPowerUps(double dt) {
   for (int k = 0; k < static_cast<int>(PU.size()); ++k) {
     if (active[k] <= 0) continue;
     active[k] = std::max(0.0, active[k] - dt);
@@ -122,32 +145,24 @@ void Session::tickPowerUps(double dt) {
   }
 }
 
-void Session::turnToward(double want, double most) {
+void Run::turnToward(double want, double most) {
   sim.heading = wrapAngle(sim.heading + std::clamp(wrapAngle(want - sim.heading), -most, most));
 }
 
-StepInput Session::consumeInput(double dt) const {
-  StepInput in{.dt = dt, .turn = input.turn, .sprint = input.sprint};
-  if (input.mode == SteerMode::Mouse && input.mouse) {
-    auto [mx, my] = *input.mouse;
-    if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
-      // Screen-up is the camera's forward, screen-right a right turn.
-      double yaw = rig ? rig->yaw : sim.heading;
-      double want = wrapAngle(yaw + fm::atan2(-mx, -my));
-      in.aim = static_cast<int32_t>(std::lround(want / (2 * std::numbers::pi) * AIM_STEPS));
-      in.turn = 0;
-    }
+void Run::steer(const StepInput& in) {
+  const double most = TUNE.turnRate * sens_ * in.dt;
+  if (in.aim) {
+    double want = *in.aim * (2 * std::numbers::pi / AIM_STEPS);
+    double off = wrapAngle(want - sim.heading);
+    steerWay_ = std::fabs(off) < kSteerIntent ? 0 : off > 0 ? 1 : -1;
+    turnToward(want, most);
+    return;
   }
-  return in;
+  steerWay_ = in.turn > 0 ? 1 : in.turn < 0 ? -1 : 0;
+  sim.heading = wrapAngle(sim.heading + in.turn * most);
 }
 
-void Session::steer(const StepInput& in) {
-  double rate = TUNE.turnRate * profile.sens;
-  if (in.aim) turnToward(*in.aim * (2 * std::numbers::pi / AIM_STEPS), rate * in.dt);
-  else sim.heading = wrapAngle(sim.heading + in.turn * rate * in.dt);
-}
-
-void Session::burnLength(double dt, bool sprinting) {
+void Run::burnLength(double dt, bool sprinting) {
   if (!sprinting && !on(Pu::Overclock)) return;
   burn += dt;
   if (burn < TUNE.burnEvery) return;
@@ -155,42 +170,68 @@ void Session::burnLength(double dt, bool sprinting) {
   if (sim.len > TUNE.minLen) sim.shrinkTo(sim.len - 1);
 }
 
-void Session::move(double dist, double dt) {
+void Run::move(double dist, double dt) {
   int n = std::max(1, static_cast<int>(std::ceil(dist / kSubstep)));
   double stepLen = dist / n;
-  for (int i = 0; i < n && state == State::Play; ++i) {
+  for (int i = 0; i < n && !dying_; ++i) {
     double px = sim.x + fm::sin(sim.heading) * stepLen, pz = sim.z + fm::cos(sim.heading) * stepLen;
-    slide(px, pz, stepLen);
+    bool clear = slide(px, pz, stepLen);
     pushFromPrinters(px, pz);
     Wrapped w = World::wrap(px, pz);
     if (w.wrapped) px = w.x, pz = w.z;
     Surface surf = surface(px, pz, sim.y);
     double rise = surf.y - sim.y;
-    bool deckEdge = surf.kind == SurfaceKind::Deck && rise <= kDeckEdge;
-    if (!w.wrapped && (rise > kWallStep || (rise / stepLen > kWallSlope && !deckEdge))) {
+    // Water is never a wall: a body on a dry stream bed swims up to the surface. A deck edge low
+    // enough to be a deck at all is climbed: the tunnel lid is flat where its footpath slopes, and
+    // the slope test would read its edge as a wall.
+    bool wall = surf.kind != SurfaceKind::Water &&
+                (rise > kWallStep || (rise / stepLen > kWallSlope && surf.kind != SurfaceKind::Deck));
+    if (!clear || (!w.wrapped && wall)) {
       turnFromWall();
       continue;
     }
     double y = w.wrapped || surf.y >= sim.y ? surf.y : std::max(surf.y, sim.y - kFall * dt / n);
     sim.advance(px, y, pz, w.wrapped);
+    wallWay_ = 0;
     if (w.wrapped) banner("FIREWALL WRAP!", 900, "#ff9a5a");
     if (selfCheck()) break;
   }
 }
 
-// Along a collider: the part of the motion into it is taken out and the head pushed clear.
-void Session::slide(double& px, double& pz, double stepLen) {
-  auto hit = solid(px, pz, 0.95 * sim.R(), sim.y + 0.3);
-  if (!hit) return;
+// Along a collider: the part of the motion into it is taken out and the head pushed clear, then
+// clear of any other collider that push meets. False when the colliders hold the head: it cannot
+// be put clear (a gap narrower than the head), or sliding leaves it where it is (nose first into a
+// wall or a corner); it must then turn rather than go on.
+bool Run::slide(double& px, double& pz, double stepLen) {
+  const double r = 0.95 * sim.R(), y = sim.y + 0.3;
+  auto hit = solid(px, pz, r, y);
+  if (!hit) return true;
   double hx = fm::sin(sim.heading), hz = fm::cos(sim.heading);
   double into = hx * hit->nx + hz * hit->nz;
   double tx = hx - hit->nx * into, tz = hz - hit->nz * into;
   px = sim.x + tx * stepLen + hit->nx * hit->pen;
   pz = sim.z + tz * stepLen + hit->nz * hit->pen;
-  if (std::sqrt(tx * tx + tz * tz) > 0.05) turnToward(fm::atan2(tx, tz), kSlideTurn);
+  for (int pass = 1; pass < kSlidePasses && (hit = solid(px, pz, r, y)); ++pass) {
+    px += hit->nx * hit->pen;
+    pz += hit->nz * hit->pen;
+  }
+  // Caught deeper than where the head already is: wedged. A head that is already caught may
+  // always move to where it is caught no deeper, so it can work its way out.
+  if ((hit = solid(px, pz, r, y))) {
+    auto now = solid(sim.x, sim.z, r, y);
+    if (hit->pen > (now ? now->pen : 0) + kWedgeSlack) return false;
+  }
+  double dx = px - sim.x, dz = pz - sim.z;
+  if (std::sqrt(dx * dx + dz * dz) < kSlideProgress * stepLen) return false;
+  // The head turns along the collider, but never against the player's steering: in a corner the
+  // way along one collider leads into the other, and turning along it would hold the head there.
+  double along = fm::atan2(tx, tz);
+  if (std::sqrt(tx * tx + tz * tz) > 0.05 && wrapAngle(along - sim.heading) * steerWay_ >= 0)
+    turnToward(along, kSlideTurn);
+  return true;
 }
 
-void Session::pushFromPrinters(double& px, double& pz) {
+void Run::pushFromPrinters(double& px, double& pz) {
   double reach = kPrinterReach + sim.R();
   for (const Printer& p : villains.printers()) {
     double dx = px - p.x, dz = pz - p.z, d = std::sqrt(dx * dx + dz * dz);
@@ -205,18 +246,22 @@ void Session::pushFromPrinters(double& px, double& pz) {
   }
 }
 
-// Held by a rise too steep to climb: turn toward the lower side (on a tie, to the right).
-void Session::turnFromWall() {
-  auto probe = [&](double a) { return surface(sim.x + fm::sin(a), sim.z + fm::cos(a), sim.y).y; };
-  double l = probe(sim.heading + kWallProbe), r = probe(sim.heading - kWallProbe);
-  sim.heading = wrapAngle(sim.heading + (l < r ? kWallTurn : -kWallTurn));
+// Held by a rise too steep to climb or by colliders: turn toward the lower side (on a tie, to the
+// right), and keep turning that way until the head moves again: choosing afresh each substep can
+// swing the heading to and fro for good, faster than the player can steer.
+void Run::turnFromWall() {
+  if (wallWay_ == 0) {
+    auto probe = [&](double a) { return surface(sim.x + fm::sin(a), sim.z + fm::cos(a), sim.y).y; };
+    wallWay_ = probe(sim.heading + kWallProbe) < probe(sim.heading - kWallProbe) ? 1 : -1;
+  }
+  sim.heading = wrapAngle(sim.heading + wallWay_ * kWallTurn);
 }
 
-bool Session::anyCatchable() const {
+bool Run::anyCatchable() const {
   return std::any_of(villains.list.begin(), villains.list.end(), [](const Villain& v) { return v.alive && v.visible; });
 }
 
-void Session::villainsInside(const std::vector<std::pair<double, double>>& poly) {
+void Run::villainsInside(const std::vector<std::pair<double, double>>& poly) {
   inside_.clear();
   for (size_t i = 0; i < villains.list.size(); ++i) {
     const Villain& v = villains.list[i];
@@ -224,7 +269,7 @@ void Session::villainsInside(const std::vector<std::pair<double, double>>& poly)
   }
 }
 
-bool Session::selfCheck() {
+bool Run::selfCheck() {
   auto c = sim.selfContact();
   if (!c) return false;
   inside_.clear();
@@ -240,7 +285,7 @@ bool Session::selfCheck() {
     return false;
   }
   if (on(Pu::Overclock)) return false;  // bulldozes through
-  Cut res = cutAt(sim.len, c->j, options_.classic, on(Pu::Shield));
+  Cut res = cutAt(sim.len, c->j, rules_.classic, on(Pu::Shield));
   if (res.absorbed) {
     active[Pu::Shield] = 0;
     puEnded(Pu::Shield);
@@ -264,7 +309,7 @@ bool Session::selfCheck() {
   return true;
 }
 
-void Session::coilCheck() {
+void Run::coilCheck() {
   loopFx.reset();
   auto near = nearestLoop(sim, kCoilReach);
   if (!near) return;
@@ -282,7 +327,7 @@ void Session::coilCheck() {
   if (near->d < 2.4 * sim.R() + 0.5) liquidate(inside_);
 }
 
-void Session::liquidate(const std::vector<int>& inside) {
+void Run::liquidate(const std::vector<int>& inside) {
   for (int i : inside) {
     Villain& v = villains.list[i];
     villains.kill(v);
@@ -301,14 +346,14 @@ void Session::liquidate(const std::vector<int>& inside) {
   earn("coil");
 }
 
-void Session::hashBody() {
+void Run::hashBody() {
   bodyGrid.clear();
   for (size_t i = 0; i < sim.body.size(); ++i)
     bodyGrid.push_back({bodyKey(bodyCell(sim.body[i].x), bodyCell(sim.body[i].z)), static_cast<int>(i)});
   std::sort(bodyGrid.begin(), bodyGrid.end());
 }
 
-int Session::bodyHit(double x, double z, double r, std::optional<double> y, int minIdx) const {
+int Run::bodyHit(double x, double z, double r, std::optional<double> y, int minIdx) const {
   double reach = r + 1.1 * sim.R();
   if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reach)) return -1;
   int best = -1;

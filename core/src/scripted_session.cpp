@@ -14,12 +14,12 @@ constexpr double kDt = 1.0 / 60;
 double towardCrate(const Session& s) {
   const Crate* best = nullptr;
   double bestD = 0;
-  for (const Crate& c : s.crates.list) {
-    double d = std::sqrt((c.x - s.sim.x) * (c.x - s.sim.x) + (c.z - s.sim.z) * (c.z - s.sim.z));
+  for (const Crate& c : s.run().crates.list) {
+    double d = std::sqrt((c.x - s.run().sim.x) * (c.x - s.run().sim.x) + (c.z - s.run().sim.z) * (c.z - s.run().sim.z));
     if (!best || d < bestD) best = &c, bestD = d;
   }
   if (!best) return 0;
-  double off = wrapAngle(fm::atan2(best->x - s.sim.x, best->z - s.sim.z) - s.sim.heading);
+  double off = wrapAngle(fm::atan2(best->x - s.run().sim.x, best->z - s.run().sim.z) - s.run().sim.heading);
   return std::fabs(off) < 0.05 ? 0 : off > 0 ? 1 : -1;
 }
 
@@ -42,7 +42,7 @@ std::unique_ptr<Session> playScriptedSession(std::shared_ptr<World> world) {
     else if (t < 4.75) in.set(1, false, SteerMode::Keys, NAN, NAN);         // three quarters of a turn: a bite
     else if (t < 25) in.set(towardCrate(*s), false, SteerMode::Keys, NAN, NAN);
     else if (t < 30) in.set(0, false, SteerMode::Mouse, 0.6, -0.4);         // the pointer ahead and right
-    else autopilot(in, s->sim, s->coins, s->villains.list, s->t, scratch);
+    else autopilot(in, s->run().sim, s->run().coins, s->run().villains.list, s->run().t, scratch);
     s->step(kDt);
     s->render(kDt, t * 1000);
   }

@@ -11,6 +11,7 @@
 #include "vz/digest.h"
 #include "vz/fmath.h"
 #include "vz/numtext.h"
+#include "frame_pack.h"
 
 namespace vz {
 
@@ -24,18 +25,7 @@ constexpr double kMaxStep = 10;      // the most run time one step call covers
 constexpr double kSlowFps = 48;      // a one-second window under this counts as slow
 constexpr int kSlowWindows = 3;      // consecutive slow windows before stepping down
 constexpr double kSensMin = 0.5, kSensMax = 1.8;
-constexpr double kZoomMin = 0.55, kZoomMax = 2.4;  // closest and farthest camera zoom
 constexpr double kZoomKey = 1.15;                   // one press of a zoom key
-
-bool isLevel(const std::string& s) { return s == "high" || s == "medium" || s == "low"; }
-
-std::optional<json> parsed(const StoredValues& stored, const std::string& key) {
-  auto it = stored.find(key);
-  if (it == stored.end()) return std::nullopt;
-  json v = json::parse(it->second, nullptr, false);
-  if (v.is_discarded()) return std::nullopt;
-  return v;
-}
 
 // Whole numbers go out as integers, as the page's own JSON would write them.
 json num(double v) {
@@ -46,78 +36,27 @@ json num(double v) {
 // A number as the page's own text would show it.
 std::string decimal(double v) { return jsNumberText(v); }
 
-// A stored value taken as a number the way the page's Number() takes it: a JSON number, or a text
-// that holds one ("2" reads as 2).
-std::optional<double> numberIn(const json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (!v.is_string()) return std::nullopt;
-  const std::string& s = v.get_ref<const std::string&>();
-  char* end = nullptr;
-  const double d = std::strtod(s.c_str(), &end);
-  if (end == s.c_str() || s.find_first_not_of(" \t\n\r", end - s.c_str()) != std::string::npos || !std::isfinite(d))
-    return std::nullopt;
-  return d;
-}
-
 }  // namespace
-
-Profile Profile::parse(const StoredValues& stored) {
-  Profile p;
-  if (auto v = parsed(stored, "gfx"); v && v->is_string()) {
-    auto s = v->get<std::string>();
-    if (s == "auto" || isLevel(s)) p.gfx = s;
-  }
-  if (auto v = parsed(stored, "zoom")) {
-    if (auto zoom = numberIn(*v); zoom && *zoom != 0) p.zoom = std::clamp(*zoom, kZoomMin, kZoomMax);
-  }
-  if (auto v = parsed(stored, "sens"); v && v->is_number()) p.sens = v->get<double>();
-  if (auto v = parsed(stored, "music"); v && v->is_boolean()) p.music = v->get<bool>();
-  if (auto v = parsed(stored, "sound"); v && v->is_boolean()) p.sound = v->get<bool>();
-  if (auto v = parsed(stored, "stats"); v && v->is_object()) {
-    // A field that is missing, not a number or not finite keeps its default rather than poisoning
-    // the record; the rest is held to what a player could reach.
-    auto field = [&](const char* name, double& out, double low = 0, double high = 1e12) {
-      auto it = v->find(name);
-      if (it != v->end() && it->is_number() && std::isfinite(it->get<double>()))
-        out = std::clamp(it->get<double>(), low, high);
-    };
-    field("games", p.stats.games);
-    field("totalCoins", p.stats.totalCoins);
-    field("bestScore", p.stats.bestScore);
-    field("longest", p.stats.longest);
-    field("bestCombo", p.stats.bestCombo, 1, 8);
-    field("kills", p.stats.kills);
-    field("coils", p.stats.coils);
-    field("time", p.stats.time);
-  }
-  if (auto v = parsed(stored, "achs"); v && v->is_array()) {
-    // Only known ids, each once: one pass however long the stored list is.
-    std::array<bool, ACHS.size()> seen{};
-    for (const auto& id : *v) {
-      const Achievement* a = id.is_string() ? findAchievement(id.get_ref<const std::string&>()) : nullptr;
-      if (a && !std::exchange(seen[a - ACHS.data()], true)) p.achs.emplace_back(a->id);
-    }
-  }
-  return p;
-}
 
 Session::Session(PageOptions options, const StoredValues& stored)
     : profile(Profile::parse(stored)),
-      sim({.x = 0, .y = 0, .z = 40, .heading = std::numbers::pi}),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      run_(nullptr, {.classic = options_.classic,
+                     .scripted = options_.test,
+                     .autopilot = options_.autoMode && !options_.test}) {
   level = profile.gfx == "auto" ? "high" : profile.gfx;
   emit({{"kind", "gfx"}, {"level", level}});  // the renderer starts at the stored level
   zoom = options_.test ? 1 : profile.zoom;
   frameData.body.resize(4 * (TUNE.lenCap + 1));
-  frameData.coins = coins.matrices;
+  frameData.coins = run_.coins.matrices;
   if (auto it = stored.find("view"); it != stored.end()) storedView_ = it->second;
 }
 
 void Session::useWorld(std::shared_ptr<World> world) {
   world_ = std::move(world);
+  run_.useWorld(world_.get());
   worldDigest_ = worldDigest(*world_);
-  coins = CoinField(world_.get());
-  frameData.coins = coins.matrices;
+  frameData.coins = run_.coins.matrices;
   frameData.fades.resize(2 * world_->occluders.size());
   rig.emplace(*world_, storedView_);
   rig->zoom = zoom;
@@ -146,7 +85,7 @@ std::string_view Session::key(std::string_view code) {
 
 void Session::setZoom(double z) {
   if (!rig || !std::isfinite(z)) return;
-  zoom = std::clamp(z, kZoomMin, kZoomMax);
+  zoom = std::clamp(z, ZOOM_MIN, ZOOM_MAX);
   rig->zoom = zoom;
   store("zoom", std::round(zoom * 1000) / 1000);
 }
@@ -172,37 +111,16 @@ void Session::storeText(const std::string& key, const std::string& text) {
 }
 
 void Session::banner(const std::string& text, int ms, const std::string& color) {
-  emit({{"kind", "banner"}, {"text", text}, {"ms", ms}, {"color", color}});
+  emit(bannerEvent(text, ms, color));
 }
 
-void Session::sound(const std::string& name, json args) {
-  emit({{"kind", "sound"}, {"name", name}, {"args", std::move(args)}, {"t", t}, {"combo", score.combo}});
-}
-
-void Session::toast(const std::string& text, double x, double y, double z, std::string_view color) {
-  emit({{"kind", "toast"}, {"text", text}, {"x", x}, {"y", y}, {"z", z}, {"color", color}});
-}
-
-void Session::kick(double strength) {
-  if (rig) rig->kick(strength);
-}
+void Session::sound(const std::string& name) { emit(soundEvent(name, json::array(), run_.t, run_.score.combo)); }
 
 std::vector<Event> Session::takeEvents() { return std::exchange(events_, {}); }
 
-Surface Session::surface(double x, double z, double prevY) const {
-  return world_ ? world_->surface(x, z, prevY) : Surface{0, SurfaceKind::Ground, -1};
-}
-
-std::optional<Hit> Session::solid(double x, double z, double r, double y) const {
-  return world_ ? world_->solid(x, z, r, y) : std::nullopt;
-}
-
-bool Session::open(double x, double z) const { return !world_ || world_->open(x, z, 2); }
-
 void Session::booted() {
   menu();
-  sim = ZivorSim({.x = 0, .y = surface(0, 40, std::numeric_limits<double>::infinity()).y, .z = 40,
-                  .heading = std::numbers::pi});
+  run_.park(0, 40, std::numbers::pi);
 }
 
 void Session::menu() {
@@ -233,37 +151,28 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   }
 
   double runSeed = opts.seed && std::isfinite(*opts.seed) ? *opts.seed : std::floor(epochMs);
-  rnd = Rng(hashStr(std::string_view("run:" + options_.seed + ":" + decimal(runSeed))));
-  villains = Villains(world_.get(), rigs_, villains.nextId());
-
   auto finite = [](std::optional<double> v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; };
-  double x = std::clamp(finite(opts.x, 0), -EDGE, EDGE), z = std::clamp(finite(opts.z, 78), -EDGE, EDGE);
-  int len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap);
-  double heading = wrapAngle(finite(opts.heading, std::numbers::pi));
-  sim = ZivorSim({.x = x, .y = surface(x, z, std::numeric_limits<double>::infinity()).y, .z = z, .heading = heading, .len = len});
+  const RunStart from{.rnd = runStream(options_.seed, runSeed),
+                      .x = std::clamp(finite(opts.x, 0), -EDGE, EDGE),
+                      .z = std::clamp(finite(opts.z, 78), -EDGE, EDGE),
+                      .heading = wrapAngle(finite(opts.heading, std::numbers::pi)),
+                      .len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap),
+                      .sens = profile.sens};
+  run_.start(from);
   recorder_.begin(gameVersion(), {.worldSeed = options_.seed,
                                   .worldDigest = worldDigest_,
                                   .runSeed = runSeed,
-                                  .x = x,
-                                  .z = z,
-                                  .heading = heading,
-                                  .len = len,
-                                  .sens = profile.sens,
+                                  .x = from.x,
+                                  .z = from.z,
+                                  .heading = from.heading,
+                                  .len = from.len,
+                                  .sens = from.sens,
                                   .classic = options_.classic,
                                   .scripted = options_.test});
-  score = Score();
-  active.fill(0);
-  burn = deadT = laserT = bullT = eatFx = 0;
-  cuts = maxLen = laserKills = 0;
-  cause.reset();
-  runAchs.clear();
-  loopFx.reset();
-  laserTargets.clear();
-  crates.clear();
-  coins.reset();
+  maxLen_ = 0;
+  runAchs_.clear();
   if (rig) rig->first = true;
   setState(State::Play);
-  t = 0;
   emit({{"kind", "hint"}});
   sound("start");
   banner("MINE THE COINS!", 1400);
@@ -284,7 +193,7 @@ void Session::quit() {
 void Session::earn(const std::string& id) {
   if (std::find(profile.achs.begin(), profile.achs.end(), id) != profile.achs.end()) return;
   profile.achs.push_back(id);
-  runAchs.push_back(id);
+  runAchs_.push_back(id);
   store("achs", profile.achs);
   if (const Achievement* a = findAchievement(id)) {
     banner(std::string(a->icon) + " " + std::string(a->name) + "!", 1800, "#ffd700");
@@ -295,9 +204,11 @@ void Session::earn(const std::string& id) {
 void Session::over() {
   Profile::Stats& s = profile.stats;
   double best = s.bestScore;
-  int len = maxLen ? maxLen : sim.len;
+  const Score& score = run_.score;
+  const double t = run_.t;
+  int len = maxLen_ ? maxLen_ : run_.sim.len;
   bool scoreRecord = score.score > s.bestScore;
-  bool lenRecord = maxLen > s.longest;
+  bool lenRecord = maxLen_ > s.longest;
   bool comboRecord = score.bestCombo > s.bestCombo;
   s.games += 1;
   s.totalCoins += score.mined;
@@ -331,11 +242,11 @@ void Session::over() {
       {"🏆 Best", whole(std::max<double>(best, score.score)), false},
   });
   std::string line;
-  for (const auto& id : runAchs)
+  for (const auto& id : runAchs_)
     if (const Achievement* a = findAchievement(id))
       line += (line.empty() ? "" : " · ") + std::string(a->icon) + " " + std::string(a->name);
   emit({{"kind", "over"},
-        {"sub", cause.value_or("LIQUIDATED")},
+        {"sub", run_.cause.value_or("LIQUIDATED")},
         {"score", score.score},
         {"newBest", scoreRecord},
         {"rows", rows},
@@ -349,25 +260,29 @@ void Session::render(double dt, double pageMs) {
     camTarget = {0, 4, 0};
     if (world_) world_->fadeOccluders({}, dt);
   } else if (rig) {
-    rig->update(dt, sim);
+    rig->update(dt, run_.sim);
     camPos = {rig->eye.x, rig->eye.y, rig->eye.z};
     camTarget = {rig->target.x, rig->target.y, rig->target.z};
     fov = rig->fov;
     world_->fadeOccluders(rig->hidden, dt);
   } else {
     // No valley yet (the core on its own): a plain chase view.
+    const ZivorSim& sim = run_.sim;
     double back = 9 * zoom, up = 5 * zoom;
     camPos = {sim.x - fm::sin(sim.heading) * back, sim.y + up, sim.z - fm::cos(sim.heading) * back};
     camTarget = {sim.x, sim.y + 1, sim.z};
   }
-  maxLen = std::max(maxLen, sim.len);
-  coins.render(camPos[0], camPos[2]);
-  for (const std::string& name : villains.sfxQueue) sound(name);
-  villains.sfxQueue.clear();
-  frameData.header[Slot::dt] = static_cast<float>(dt);
-  pack();
-  packSnake(pageMs / 1000);
-  packField();
+  maxLen_ = std::max(maxLen_, run_.sim.len);
+  for (const std::string& name : run_.villains.sfxQueue) sound(name);
+  run_.villains.sfxQueue.clear();
+  auto& h = frameData.header;
+  h[Slot::state] = static_cast<float>(state);
+  h[Slot::dt] = static_cast<float>(dt);
+  packFrame(frameData, run_, world_.get(),
+            {.pos = camPos, .target = camTarget, .fov = fov, .yaw = rig ? rig->yaw : 0, .menu = state == State::Menu},
+            pageMs / 1000);
+  if (state == State::Play) packHud();
+  h[Slot::events] = static_cast<float>(events_.size());
 }
 
 void Session::step(double dt) {
@@ -379,8 +294,38 @@ void Session::step(double dt) {
   for (int i = 0; i < pieces && (state == State::Play || state == State::Dying); ++i) stepOnce(dt / pieces);
 }
 
-void Session::replayStep(const StepInput& in) {
-  if ((state == State::Play || state == State::Dying) && in.dt > 0 && std::isfinite(in.dt)) stepOnce(in.dt, &in);
+void Session::stepOnce(double dt) {
+  recorder_.add(run_.step(dt, input, viewpoint()));
+  hear(run_.takeNotes());
+  if (run_.ended() && state == State::Dying) over();
+}
+
+Viewpoint Session::viewpoint() const {
+  return {.yaw = rig ? std::optional(rig->yaw) : std::nullopt, .eye = camPos};
+}
+
+// What the run said, in the order it said it.
+void Session::hear(std::vector<RunNote> notes) {
+  for (RunNote& n : notes) {
+    if (auto* e = std::get_if<Event>(&n)) emit(std::move(*e));
+    else if (auto* a = std::get_if<Earned>(&n)) earn(a->id);
+    else if (std::holds_alternative<DeathBegan>(n)) setState(State::Dying);
+    else if (auto* k = std::get_if<Kick>(&n); k && rig) rig->kick(k->strength);
+  }
+}
+
+void Session::die(const std::string& msg) {
+  if (state != State::Play) return;
+  recorder_.taint("the run was ended from outside it, so it cannot be replayed");
+  run_.die(msg);
+  hear(run_.takeNotes());
+}
+
+std::optional<int> Session::spawn(Kind kind, double x, double z) {
+  if (state == State::Loading) return std::nullopt;
+  auto placed = run_.spawn(kind, x, z);
+  if (placed) recorder_.taint("a villain was placed from outside the run, so it cannot be replayed");
+  return placed;
 }
 
 void Session::frame(double elapsed, double pageMs) {
@@ -392,8 +337,8 @@ void Session::frame(double elapsed, double pageMs) {
   if (std::fabs(dt - steadyDt_) < kSteadyFrame) dt = steadyDt_;
   else steadyDt_ = dt = std::round(dt * 1e4) / 1e4;
   if (!options_.test && (state == State::Play || state == State::Dying)) step(dt);
+  meterFrameRate(dt);  // before the frame is packed: its events go out with this frame
   render(dt, pageMs);
-  meterFrameRate(dt);
 }
 
 void Session::meterFrameRate(double dt) {
@@ -413,64 +358,14 @@ void Session::meterFrameRate(double dt) {
   }
 }
 
-}  // namespace vz
-
-namespace vz {
-
-RunSummary Session::summary() const {
-  return {.state = stateName(state),
-          .score = score.score,
-          .mined = score.mined,
-          .len = sim.len,
-          .bestCombo = score.bestCombo,
-          .kills = score.kills,
-          .coils = score.coils,
-          .cuts = cuts,
-          .time = t,
-          .cause = cause.value_or(""),
-          .digest = digest()};
-}
-
 std::optional<std::vector<uint8_t>> Session::record(std::string& why) const {
-  return recorder_.write(summary(), why);
+  return recorder_.write(summarize(run_), why);
 }
 
 std::string Session::digest() const {
   Digest d;
   d.add(stateName(state));
-  d.add(t);
-  d.add(static_cast<uint64_t>(rnd.s));
-  for (const BodyPoint& p : sim.body) {
-    d.add(p.x);
-    d.add(p.y);
-    d.add(p.z);
-    d.add(static_cast<uint64_t>(p.gap));
-  }
-  d.add(sim.heading);
-  d.add(sim.girth);
-  d.add(sim.dist);
-  for (int v : {score.score, score.mined, score.combo, score.bestCombo, score.kills, score.coils, cuts})
-    d.add(static_cast<uint64_t>(v));
-  for (double a : active) d.add(a);
-  d.add(burn);
-  d.add(bullT);
-  for (const Coin& c : coins.coins) {
-    d.add(static_cast<uint64_t>(c.alive));
-    d.add(c.x);
-    d.add(c.y);
-    d.add(c.z);
-  }
-  for (const Crate& c : crates.list) {
-    d.add(c.x);
-    d.add(c.z);
-    d.add(static_cast<uint64_t>(c.k));
-  }
-  d.add(crates.t);
-  for (const Villain& v : villains.list) {
-    d.add(v.x);
-    d.add(v.z);
-    d.add(static_cast<uint64_t>(v.alive) << 8 | static_cast<uint64_t>(v.kind));
-  }
+  run_.digest(d);
   return d.hex();
 }
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "vz/fmath.h"
-#include "vz/session.h"
+#include "vz/run.h"
 
 namespace vz {
 
@@ -22,21 +22,20 @@ double flat(double dx, double dz) { return std::sqrt(dx * dx + dz * dz); }
 
 }  // namespace
 
-std::optional<int> Session::spawn(Kind kind, double x, double z) {
-  if (state == State::Loading || !std::isfinite(x) || !std::isfinite(z) || villains.live() >= Villains::DRAWN)
+std::optional<int> Run::spawn(Kind kind, double x, double z) {
+  if (!std::isfinite(x) || !std::isfinite(z) || villains.live() >= Villains::DRAWN)
     return std::nullopt;
   if (!villains.spawn(kind, x, z, rnd)) return std::nullopt;
-  recorder_.taint("a villain was placed from outside the run, so it cannot be replayed");
   return static_cast<int>(villains.list.size()) - 1;
 }
 
-void Session::villainEvent(const VillainEvent& e) {
+void Run::villainEvent(const VillainEvent& e) {
   if (e.type == VillainEvent::Burst) sound("diggerBurst");
   if (e.type == VillainEvent::Audit) audit();
 }
 
 // The Auditor's clipboard landed on the body: a tenth of the length spills from the tail.
-void Session::audit() {
+void Run::audit() {
   const int loss = std::min(auditLoss(sim.len), sim.len);
   if (on(Pu::Shield)) {
     active[Pu::Shield] = 0;
@@ -54,7 +53,7 @@ void Session::audit() {
   kick(0.4);
 }
 
-void Session::contacts() {
+void Run::contacts() {
   const double touch = kTouchReach * sim.R() + kTouchPad;
   for (Villain& v : villains.list) {
     if (!v.alive || !v.visible || (v.kind == Kind::Sec && v.state != VillainState::Chase)) continue;
@@ -90,7 +89,7 @@ void Session::contacts() {
   }
 }
 
-void Session::lasers(double dt) {
+void Run::lasers(double dt) {
   laserT -= dt;
   laserTargets.clear();
   Villain* target = nullptr;
@@ -118,7 +117,7 @@ void Session::lasers(double dt) {
   }
 }
 
-void Session::zap(Villain& v, int pts, const std::string& text) {
+void Run::zap(Villain& v, int pts, const std::string& text) {
   villains.kill(v);
   score.add(pts);
   score.kills += 1;
@@ -127,7 +126,7 @@ void Session::zap(Villain& v, int pts, const std::string& text) {
   toast(text, v.x, v.y + 2.5, v.z, "#ff8a5a");
 }
 
-void Session::smashPrinter(Villain& v, const Printer& p) {
+void Run::smashPrinter(Villain& v, const Printer& p) {
   zap(v, 40, "🖨️ PRINTER SMASHED!");
   burst_.assign(kPrinterCoins, BodyPoint{p.x, v.y + 0.8, p.z, false});
   coins.spill(burst_, rnd);

@@ -164,10 +164,16 @@ void World::addCollider(const Collider& c) {
     for (int64_t gz = cellOf(c.z - R); gz <= cellOf(c.z + R); ++gz) colGrid[cellKey(gx, gz)].push_back(id);
 }
 
+// The deepest overlap, not the first: in a gap between two solids the first one listed may only
+// be touched while the other is pressed into, and a push out of the touched one resolves nothing.
 std::optional<Hit> World::solid(double x, double z, double r, std::optional<double> y) const {
   if (!std::isfinite(x) || !std::isfinite(z)) return std::nullopt;
   auto cell = colGrid.find(cellKey(cellOf(x), cellOf(z)));
   if (cell == colGrid.end()) return std::nullopt;
+  std::optional<Hit> deepest;
+  auto consider = [&](Hit h) {
+    if (!deepest || h.pen > deepest->pen) deepest = h;
+  };
   for (uint32_t id : cell->second) {
     const Collider& c = colliders[id];
     if (y && *y > c.top) continue;
@@ -176,7 +182,7 @@ std::optional<Hit> World::solid(double x, double z, double r, std::optional<doub
       double d = std::sqrt(dx * dx + dz * dz);
       if (d < c.r + r) {
         double k = d == 0 ? 1 : d;
-        return Hit{dx / k, dz / k, c.r + r - d, static_cast<int>(id)};
+        consider(Hit{dx / k, dz / k, c.r + r - d, static_cast<int>(id)});
       }
       continue;
     }
@@ -193,9 +199,9 @@ std::optional<Hit> World::solid(double x, double z, double r, std::optional<doub
       nx = px < pz ? signOf(lx) : 0;
       nz = px < pz ? 0 : signOf(lz);
     }
-    return Hit{nx * cs + nz * sn, -nx * sn + nz * cs, r - d, static_cast<int>(id)};
+    consider(Hit{nx * cs + nz * sn, -nx * sn + nz * cs, r - d, static_cast<int>(id)});
   }
-  return std::nullopt;
+  return deepest;
 }
 
 Wrapped World::wrap(double x, double z) {

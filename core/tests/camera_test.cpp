@@ -189,7 +189,7 @@ TEST(CameraDecks, DucksUnderADeckOverTheHead) {
         rig.update(1.0 / 60, s);
         EXPECT_LE(behind(rig, s), 7.5 + 1e-9) << view << " deck " << i;
         EXPECT_LE(rig.pos.y, headY(s) + 2.6 + 1e-9) << view << " deck " << i;
-        EXPECT_LE(rig.pos.y, w.deckY(d, s.x, s.z) - 1.3 + 1e-9) << view << " deck " << i;
+        EXPECT_LE(rig.pos.y, w.deckY(d, s.x, s.z) - 2.0 + 1e-9) << view << " deck " << i;
       }
     }
     CameraRig classic = rigIn("classic");
@@ -209,7 +209,7 @@ TEST(CameraDecks, HardCeilingHoldsAnOvershootingCamera) {
     rig.update(1.0 / 60, s);
     rig.pos.y = 50;
     rig.update(0, s);  // no easing at all: only the hard limits move it
-    EXPECT_DOUBLE_EQ(rig.pos.y, std::string(view) == "classic" ? 50 : tunnel.y - 1.3) << view;
+    EXPECT_DOUBLE_EQ(rig.pos.y, std::string(view) == "classic" ? 50 : tunnel.y - 2.0) << view;
   }
 }
 

@@ -109,7 +109,7 @@ TEST(Frame, LayoutNamesEverySlotAndRegion) {
   const auto& regions = layout["regions"];
   EXPECT_EQ(regions["tubePositions"][1], ZivorTube::MAXR * (ZivorTube::NR + 1) * 3);
   EXPECT_EQ(regions["tubeShadow"][1], ZivorTube::MAXR * 2 * 3);
-  EXPECT_EQ(regions["coins"][0], reinterpret_cast<uintptr_t>(s.coins.matrices.data()));
+  EXPECT_EQ(regions["coins"][0], reinterpret_cast<uintptr_t>(s.run().coins.matrices.data()));
   EXPECT_EQ(regions["coins"][1], CoinField::TYPES * CoinField::CAP * 16);
   EXPECT_EQ(regions["crates"][1], Frame::CRATE_FLOATS * Crates::MAX);
 }
@@ -125,8 +125,8 @@ TEST(Frame, SnakeLooksAndTheFieldReachTheHeader) {
   for (int type = 0; type < CoinField::TYPES; ++type) drawn += int(h[Slot::coins0 + type]);
   EXPECT_GT(drawn, 0);  // the home coins round the start
 
-  s.laserTargets = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
-  s.loopFx = LoopFx{10, 1, 20, 6, 0.5};
+  s.run().laserTargets = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+  s.run().loopFx = LoopFx{10, 1, 20, 6, 0.5};
   s.render(0, 0);
   EXPECT_EQ(h[Slot::laserCount], 2);  // a third target is ignored
   EXPECT_EQ(s.frameData.lasers[5], 6);
@@ -144,8 +144,8 @@ TEST(Frame, HudTextsGoOutOnlyWhenTheyChange) {
   s.render(0.016, 0);
   EXPECT_TRUE(ofKind(s.takeEvents(), "hud").empty());
   EXPECT_EQ(s.frameData.header[Slot::events], 0);
-  s.sim.len = 180;
-  s.sim.girth = 1.12;
+  s.run().sim.len = 180;
+  s.run().sim.girth = 1.12;
   s.render(0.016, 0);
   auto grown = ofKind(s.takeEvents(), "hud");
   ASSERT_EQ(grown.size(), 1u);
@@ -165,7 +165,7 @@ TEST(Frame, EveryEventKindIsListed) {
 
 TEST(Frame, PowerUpTilesKeepTheirTableOrderWhateverThePickupOrder) {
   Session s = inState(State::Play);
-  for (int k : {4, 0, 2}) s.active[k] = PU[k].dur;  // picked up laser, overclock, magnet
+  for (int k : {4, 0, 2}) s.run().active[k] = PU[k].dur;  // picked up laser, overclock, magnet
   s.render(0.016, 0);
   auto hud = ofKind(s.takeEvents(), "hud");
   ASSERT_EQ(hud.size(), 1u);

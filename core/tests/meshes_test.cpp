@@ -183,7 +183,7 @@ TEST(WorldMeshes, StructuresComeOnePerMaterial) {
   std::vector<std::string> names;
   for (const MeshData& m : meshes())
     if (m.name.starts_with("structures:")) names.push_back(m.material);
-  EXPECT_EQ(names, (std::vector<std::string>{"solid", "tunnelGrass", "sign", "mural"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"solid", "tunnelGrass", "tunnelCeiling", "sign", "mural"}));
   // The plain pieces share one material and carry their colours and roughness per vertex: slabs
   // 0.8, paint 0.5, the rail cap 0.32, stone 0.85.
   const MeshData& solid = named("structures:solid");
@@ -193,6 +193,10 @@ TEST(WorldMeshes, StructuresComeOnePerMaterial) {
   // Two "TUNNEL" plates, one at each mouth.
   EXPECT_EQ(named("structures:sign").vertexCount(), 8u);
   EXPECT_FALSE(named("structures:mural").castShadow);
+  // The tunnel's ceiling faces down into the trench, under the lid that casts the shadow.
+  const MeshData& ceiling = named("structures:tunnelCeiling");
+  EXPECT_FALSE(ceiling.castShadow);
+  EXPECT_EQ(std::set<float>(ceiling.normal.begin(), ceiling.normal.end()), (std::set<float>{0, -1}));
   EXPECT_TRUE(solid.castShadow);
 }
 

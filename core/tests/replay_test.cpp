@@ -81,13 +81,12 @@ TEST(ReplayRecord, EveryKindOfStepComesBackExactly) {
 TEST(ReplayRecord, TheScriptedRunPlaysAgainToItsDigest) {
   const Played& p = scripted();
   Record r = decoded(p.bytes);
-  EXPECT_EQ(r.summary.digest, p.session->digest());
-  EXPECT_EQ(r.summary.score, p.session->score.score);
+  EXPECT_EQ(r.summary, summarize(p.session->run()));
+  EXPECT_EQ(r.summary.state, "over");
   EXPECT_GT(r.stepCount, 1000u);
-  Resimulated again = resimulate(r, valley());
+  Resimulated again = resimulate(r, *valley());
   EXPECT_EQ(again.error, "");
   EXPECT_TRUE(again.matches);
-  EXPECT_EQ(again.summary.digest, p.session->digest());
 }
 
 TEST(ReplayRecord, AnAutopilotRunOfAMinuteAndAHalfTakesAFewHundredBytes) {
@@ -102,13 +101,13 @@ TEST(ReplayRecord, AnAutopilotRunOfAMinuteAndAHalfTakesAFewHundredBytes) {
   auto bytes = s.record(why);
   ASSERT_TRUE(bytes) << why;
   EXPECT_LT(bytes->size(), 1500u);
-  EXPECT_TRUE(resimulate(decoded(*bytes), valley()).matches);
+  EXPECT_TRUE(resimulate(decoded(*bytes), *valley()).matches);
 }
 
 TEST(ReplayRecord, AChangedStepIsReportedAsNotMatching) {
   Record r = decoded(scripted().bytes);
   for (StepRun& run : r.steps) run.input.sprint = !run.input.sprint;
-  Resimulated again = resimulate(r, valley());
+  Resimulated again = resimulate(r, *valley());
   EXPECT_FALSE(again.matches);
   EXPECT_NE(again.summary.digest, r.summary.digest);
 }
@@ -116,7 +115,7 @@ TEST(ReplayRecord, AChangedStepIsReportedAsNotMatching) {
 TEST(ReplayRecord, AnotherValleyIsRefusedBeforeAnythingPlays) {
   auto other = std::make_shared<World>("another");
   other->build();
-  Resimulated again = resimulate(decoded(scripted().bytes), other);
+  Resimulated again = resimulate(decoded(scripted().bytes), *other);
   EXPECT_NE(again.error.find("another valley"), std::string::npos) << again.error;
   EXPECT_FALSE(again.matches);
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "vz/digest.h"
 #include "vz/fmath.h"
 #include "scripted_session.h"
 #include "session_events.h"
@@ -59,7 +60,7 @@ TEST(RunStep, TurnRateByKeysAndMouse) {
     s.start({.seed = 1, .x = 0, .z = 0, .heading = 0}, {.sens = c.sens}, 0);
     s.input.set(c.turn, false, c.mode, c.mouseX, c.mouseY);
     s.step(kDt);
-    EXPECT_NEAR(s.sim.heading, c.rate * kDt, 1e-12) << c.sens << " " << static_cast<int>(c.mode);
+    EXPECT_NEAR(s.run().sim.heading, c.rate * kDt, 1e-12) << c.sens << " " << static_cast<int>(c.mode);
   }
 }
 
@@ -75,26 +76,26 @@ TEST(RunStep, SpeedAndBurning) {
   for (const Case& c : cases) {
     Session s = playing({.seed = 1, .x = 0, .z = -100, .heading = 0, .len = c.len});
     s.input.sprint = c.sprint;
-    if (c.overclock) s.active[Pu::Overclock] = 100;
-    double d = s.sim.dist;
+    if (c.overclock) s.run().active[Pu::Overclock] = 100;
+    double d = s.run().sim.dist;
     s.step(kDt);
-    EXPECT_NEAR(s.sim.dist - d, c.speed * kDt, 1e-9) << c.len;
+    EXPECT_NEAR(s.run().sim.dist - d, c.speed * kDt, 1e-9) << c.len;
     run(s, 2.5 - kDt);
-    EXPECT_EQ(s.sim.len, c.lenAfter) << c.len;
+    EXPECT_EQ(s.run().sim.len, c.lenAfter) << c.len;
   }
 }
 
 TEST(RunStep, FirewallWrapKeepsTheBodyAndBreaksIt) {
   Session s = playing({.seed = 1, .x = 287.9, .z = 10, .heading = pi / 2, .len = 20});
   s.step(kDt);
-  EXPECT_NEAR(s.sim.x, 287.9 + 8.5 * kDt - 576, 1e-9);
+  EXPECT_NEAR(s.run().sim.x, 287.9 + 8.5 * kDt - 576, 1e-9);
   auto banners = ofKind(s.takeEvents(), "banner");
   ASSERT_EQ(banners.size(), 1u);
   EXPECT_EQ(banners[0]["text"], "FIREWALL WRAP!");
   run(s, 0.5);
-  EXPECT_EQ(s.sim.body.size(), 21u);
+  EXPECT_EQ(s.run().sim.body.size(), 21u);
   int gaps = 0;
-  for (const auto& p : s.sim.body) gaps += p.gap;
+  for (const auto& p : s.run().sim.body) gaps += p.gap;
   EXPECT_EQ(gaps, 1);
 }
 
@@ -109,8 +110,8 @@ struct Bite {
 Bite biteOwnBody(Session& s) {
   Bite b;
   driveIntoOwnBody(s, [&] {
-    const bool going = s.cuts == 0 && s.state == State::Play;
-    if (going) b.before = s.score, s.takeEvents();
+    const bool going = s.run().cuts == 0 && s.state == State::Play;
+    if (going) b.before = s.run().score, s.takeEvents();
     return going;
   });
   b.events = s.takeEvents();
@@ -131,14 +132,14 @@ TEST(RunStep, BiteCutsOrKillsAndNothingIsEatenAfter) {
   struct Case { bool classic; const char* banner; };
   for (const Case& c : {Case{false, "✂️ CUT! "}, Case{true, "LIQUIDATED"}}) {
     Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40}, {.classic = c.classic});
-    s.score.combo = 3;  // one more coin would earn COMBO KING and take the banner
+    s.run().score.combo = 3;  // one more coin would earn COMBO KING and take the banner
     Bite b = biteOwnBody(s);
     auto banners = ofKind(b.events, "banner");
     ASSERT_FALSE(banners.empty()) << c.classic;
     EXPECT_TRUE(banners.back()["text"].get<std::string>().starts_with(c.banner)) << banners.back()["text"];
     EXPECT_FALSE(anyCoinSound(b.events)) << c.classic;
-    EXPECT_EQ(s.score.score, b.before.score) << c.classic;
-    EXPECT_EQ(s.score.mined, b.before.mined) << c.classic;
+    EXPECT_EQ(s.run().score.score, b.before.score) << c.classic;
+    EXPECT_EQ(s.run().score.mined, b.before.mined) << c.classic;
 
     if (c.classic) {
       EXPECT_EQ(s.state, State::Dying);
@@ -153,15 +154,15 @@ TEST(RunStep, BiteCutsOrKillsAndNothingIsEatenAfter) {
     }
     const std::string text = banners.back()["text"];
     const int dropped = std::stoi(text.substr(text.find("\u2212") + 3));
-    EXPECT_EQ(s.sim.len + dropped, 40);
-    EXPECT_EQ(static_cast<int>(s.coins.coins.size()), dropped - 1);  // the bitten point itself gives no coin
+    EXPECT_EQ(s.run().sim.len + dropped, 40);
+    EXPECT_EQ(static_cast<int>(s.run().coins.coins.size()), dropped - 1);  // the bitten point itself gives no coin
     EXPECT_EQ(s.state, State::Play);
     // While the cut's banner shows, the spill round the head stays where it fell.
     run(s, 1.1);
     auto after = s.takeEvents();
     EXPECT_FALSE(anyCoinSound(after));
     EXPECT_TRUE(ofKind(after, "banner").empty());
-    EXPECT_EQ(s.score.mined, 0);
+    EXPECT_EQ(s.run().score.mined, 0);
   }
 }
 
@@ -172,33 +173,33 @@ TEST(RunStep, HugeStepsAreFrameSized) {
   for (const Case& c : {Case{0.2, 0.2}, Case{1e5, 10}, Case{1e9, 10}, Case{std::numeric_limits<double>::max(), 10}}) {
     Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 8});
     s.step(c.dt);
-    EXPECT_NEAR(s.t, c.t, 1e-9) << c.dt;
-    EXPECT_NEAR(s.sim.dist, 8.5 * c.t, 1e-6) << c.dt;  // straight ahead at base speed, every piece
-    EXPECT_LE(std::fabs(s.sim.z), EDGE) << c.dt;
+    EXPECT_NEAR(s.run().t, c.t, 1e-9) << c.dt;
+    EXPECT_NEAR(s.run().sim.dist, 8.5 * c.t, 1e-6) << c.dt;  // straight ahead at base speed, every piece
+    EXPECT_LE(std::fabs(s.run().sim.z), EDGE) << c.dt;
   }
 }
 
 TEST(RunStep, OverclockBulldozesAndShieldSwerves) {
   Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40});
-  s.active[Pu::Overclock] = 100;
-  driveIntoOwnBody(s, [&] { return s.t < 3; });
-  EXPECT_EQ(s.cuts, 0);
-  EXPECT_EQ(s.sim.len, 40 - 5);  // only burnt, one segment every 0.6 s
+  s.run().active[Pu::Overclock] = 100;
+  driveIntoOwnBody(s, [&] { return s.run().t < 3; });
+  EXPECT_EQ(s.run().cuts, 0);
+  EXPECT_EQ(s.run().sim.len, 40 - 5);  // only burnt, one segment every 0.6 s
 
   Session h = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40});
-  h.active[Pu::Shield] = 12;
+  h.run().active[Pu::Shield] = 12;
   double before = 0, last = 0;
   driveIntoOwnBody(h, [&] {
     before = last;
-    last = h.sim.heading;
-    return h.active[Pu::Shield] > 0;
+    last = h.run().sim.heading;
+    return h.run().active[Pu::Shield] > 0;
   });
-  EXPECT_EQ(h.sim.len, 40);
-  EXPECT_EQ(h.cuts, 0);
+  EXPECT_EQ(h.run().sim.len, 40);
+  EXPECT_EQ(h.run().cuts, 0);
   auto ev = h.takeEvents();
   EXPECT_EQ(ofKind(ev, "banner").back()["text"], "🛡️ SHIELD!");
   // The step's last heading change was the swerve, up to one substep's slide.
-  EXPECT_NEAR(wrapAngle(h.sim.heading - before), 0.35 * pi, 0.2);
+  EXPECT_NEAR(wrapAngle(h.run().sim.heading - before), 0.35 * pi, 0.2);
 }
 
 TEST(RunStep, BadInputNeverHangsOrCorrupts) {
@@ -230,13 +231,13 @@ TEST(RunStep, BadInputNeverHangsOrCorrupts) {
   Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0});
   s.input.turn = kInf;  // written past the setter: the step must survive it anyway
   s.step(kDt);
-  EXPECT_TRUE(std::isfinite(s.sim.heading));
+  EXPECT_TRUE(std::isfinite(s.run().sim.heading));
   s.input.turn = 0;
-  double t = s.t, z = s.sim.z;
+  double t = s.run().t, z = s.run().sim.z;
   for (double dt : {0.0, -1.0, kNaN, kInf}) s.step(dt);
   s.frame(kNaN, 0);
-  EXPECT_EQ(s.t, t);
-  EXPECT_EQ(s.sim.z, z);
+  EXPECT_EQ(s.run().t, t);
+  EXPECT_EQ(s.run().sim.z, z);
 
   struct Start { StartOptions opts; double x, z, heading; int len; };
   Start starts[] = {
@@ -246,12 +247,12 @@ TEST(RunStep, BadInputNeverHangsOrCorrupts) {
   };
   for (const Start& c : starts) {
     s.start(c.opts, {}, 0);
-    EXPECT_EQ(s.sim.x, c.x);
-    EXPECT_EQ(s.sim.z, c.z);
-    EXPECT_EQ(s.sim.heading, c.heading);
-    EXPECT_EQ(s.sim.len, c.len);
+    EXPECT_EQ(s.run().sim.x, c.x);
+    EXPECT_EQ(s.run().sim.z, c.z);
+    EXPECT_EQ(s.run().sim.heading, c.heading);
+    EXPECT_EQ(s.run().sim.len, c.len);
     run(s, 0.2);
-    EXPECT_TRUE(std::isfinite(s.sim.x) && std::isfinite(s.sim.z));
+    EXPECT_TRUE(std::isfinite(s.run().sim.x) && std::isfinite(s.run().sim.z));
   }
 }
 
@@ -274,13 +275,13 @@ TEST(RunStep, StateGatesCommands) {
 
 TEST(RunEvents, TenthCoinHalvesAndPlacesTheGold) {
   Session s = playing({.seed = 3, .x = 0, .z = 0, .heading = 0});
-  for (int i = 0; i < 10; ++i) s.coins.add(0, 1 + i * 0.5, i % 6);
+  for (int i = 0; i < 10; ++i) s.run().coins.add(0, 1 + i * 0.5, i % 6);
   run(s, 1);
-  EXPECT_EQ(s.score.mined, 10);
-  EXPECT_EQ(s.sim.len, TUNE.startLen + 10);
-  ASSERT_GE(s.coins.gold, 0);
-  const Coin& g = s.coins.coins[s.coins.gold];
-  double d = std::hypot(g.x - s.sim.x, g.z - s.sim.z);
+  EXPECT_EQ(s.run().score.mined, 10);
+  EXPECT_EQ(s.run().sim.len, TUNE.startLen + 10);
+  ASSERT_GE(s.run().coins.gold, 0);
+  const Coin& g = s.run().coins.coins[s.run().coins.gold];
+  double d = std::hypot(g.x - s.run().sim.x, g.z - s.run().sim.z);
   EXPECT_GT(d, 30);  // 40 to 85 m from where the head was at the 10th coin
   EXPECT_LT(d, 95);
   auto ev = s.takeEvents();
@@ -293,34 +294,34 @@ TEST(RunEvents, TenthCoinHalvesAndPlacesTheGold) {
   EXPECT_EQ(ofKind(ev, "toast")[0]["text"], "+60 BTC x2");
 
   // Gold grows by 5 and makes no Bull Run draw.
-  s.sim.x = g.x, s.sim.z = g.z + 0.5, s.sim.y = g.y;
-  s.sim.heading = pi;
-  int len = s.sim.len;
-  uint32_t stream = s.rnd.s;
+  s.run().sim.x = g.x, s.run().sim.z = g.z + 0.5, s.run().sim.y = g.y;
+  s.run().sim.heading = pi;
+  int len = s.run().sim.len;
+  uint32_t stream = s.run().rnd.s;
   s.step(kDt);
-  EXPECT_EQ(s.sim.len, len + GOLD.grow);
-  EXPECT_EQ(s.rnd.s, stream);
-  EXPECT_EQ(s.coins.gold, -1);
+  EXPECT_EQ(s.run().sim.len, len + GOLD.grow);
+  EXPECT_EQ(s.run().rnd.s, stream);
+  EXPECT_EQ(s.run().coins.gold, -1);
 }
 
 TEST(RunEvents, PowerUpsRestartAndShieldCountsOnce) {
   Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0});
-  s.crates.list.push_back({0, 0, 1, Pu::Shield, 0, 1.3});
+  s.run().crates.list.push_back({0, 0, 1, Pu::Shield, 0, 1.3});
   s.step(kDt);
-  EXPECT_EQ(s.active[Pu::Shield], 12);
+  EXPECT_EQ(s.run().active[Pu::Shield], 12);
   run(s, 2);
-  s.crates.list.push_back({s.sim.x, 0, s.sim.z + 0.5, Pu::Shield, 0, 1.3});
+  s.run().crates.list.push_back({s.run().sim.x, 0, s.run().sim.z + 0.5, Pu::Shield, 0, 1.3});
   s.step(kDt);
-  EXPECT_EQ(s.active[Pu::Shield], 12);  // restarted, not added
-  s.crates.list.push_back({s.sim.x, 0, s.sim.z + 0.5, Pu::Laser, 0, 1.3});
-  s.laserKills = 5;
+  EXPECT_EQ(s.run().active[Pu::Shield], 12);  // restarted, not added
+  s.run().crates.list.push_back({s.run().sim.x, 0, s.run().sim.z + 0.5, Pu::Laser, 0, 1.3});
+  s.run().laserKills = 5;
   s.step(kDt);
-  EXPECT_EQ(s.laserKills, 0);
-  s.laserKills = 3;
+  EXPECT_EQ(s.run().laserKills, 0);
+  s.run().laserKills = 3;
   s.takeEvents();
   run(s, 12.1);
-  EXPECT_EQ(s.active[Pu::Laser], 0);
-  EXPECT_NE(std::find(s.runAchs.begin(), s.runAchs.end(), "triple_kill"), s.runAchs.end());
+  EXPECT_EQ(s.run().active[Pu::Laser], 0);
+  EXPECT_TRUE(earnedIn(s.takeEvents(), "triple_kill"));
 }
 
 TEST(RunEvents, DyingSpillsEveryThirdPointAndStopsEating) {
@@ -330,13 +331,13 @@ TEST(RunEvents, DyingSpillsEveryThirdPointAndStopsEating) {
   s.die("X");
   EXPECT_EQ(s.state, State::Dying);
   int drops = 0;
-  for (const Coin& c : s.coins.coins) drops += c.drop > 0;
+  for (const Coin& c : s.run().coins.coins) drops += c.drop > 0;
   EXPECT_EQ(drops, 3);  // body points 0, 3 and 6
   s.die("again");       // a second touch while dying does nothing
-  EXPECT_EQ(s.cause, "X");
-  int score = s.score.score;
+  EXPECT_EQ(s.run().cause, "X");
+  int score = s.run().score.score;
   s.step(kDt);
-  EXPECT_EQ(s.score.score, score);  // the coins fly but nothing is eaten
+  EXPECT_EQ(s.run().score.score, score);  // the coins fly but nothing is eaten
   EXPECT_EQ(s.state, State::Dying);
   run(s, 0.1);
   EXPECT_EQ(s.state, State::Over);
@@ -349,24 +350,24 @@ TEST(RunStep, CoilLiquidatesAVisibleVillainInsideTheLoop) {
     v.kind = Kind::Fed;
     v.x = 8.5 / 2.7;  // the centre of a full-rate left turn
     v.visible = visible;
-    s.villains.list.push_back(v);
+    s.run().villains.list.push_back(v);
     s.input.turn = 1;
     bool glowed = false;
-    for (int i = 0; i < 240 && s.villains.list[0].alive; ++i) {
+    for (int i = 0; i < 240 && s.run().villains.list[0].alive; ++i) {
       s.step(kDt);
-      glowed = glowed || s.loopFx.has_value();
+      glowed = glowed || s.run().loopFx.has_value();
     }
-    EXPECT_EQ(!s.villains.list[0].alive, visible);
-    EXPECT_EQ(s.score.coils, visible ? 1 : 0);
+    EXPECT_EQ(!s.run().villains.list[0].alive, visible);
+    EXPECT_EQ(s.run().score.coils, visible ? 1 : 0);
     EXPECT_EQ(glowed, visible);
     if (!visible) continue;
-    EXPECT_EQ(s.score.score, 160 + 10);  // the head passed it close on the way round
-    EXPECT_EQ(s.score.kills, 1);
+    EXPECT_EQ(s.run().score.score, 160 + 10);  // the head passed it close on the way round
+    EXPECT_EQ(s.run().score.kills, 1);
     auto toasts = ofKind(s.takeEvents(), "toast");
     EXPECT_EQ(toasts.front()["text"], "😱 CLOSE CALL +10");
     EXPECT_EQ(toasts.back()["text"], "🌀 LIQUIDATED! +160");
     int drops = 0;
-    for (const Coin& c : s.coins.coins) drops += c.drop > 0;
+    for (const Coin& c : s.run().coins.coins) drops += c.drop > 0;
     EXPECT_EQ(drops, 8);
   }
 }
@@ -374,7 +375,7 @@ TEST(RunStep, CoilLiquidatesAVisibleVillainInsideTheLoop) {
 TEST(RunStep, BodyHitFromTheGrid) {
   Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 20});
   s.step(kDt);
-  const auto& b = s.sim.body;
+  const auto& b = s.run().sim.body;
   struct Case { double x, z, r; std::optional<double> y; int minIdx; int want; };
   Case cases[] = {
       {b[10].x + 0.1, b[10].z, 0, std::nullopt, 0, 10},
@@ -384,7 +385,7 @@ TEST(RunStep, BodyHitFromTheGrid) {
       {b[10].x, b[10].z, 0, 3.0, 0, -1},                  // another level
       {kNaN, 0, 0, std::nullopt, 0, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(s.bodyHit(c.x, c.z, c.r, c.y, c.minIdx), c.want) << c.x << " " << c.minIdx;
+  for (const Case& c : cases) EXPECT_EQ(s.run().bodyHit(c.x, c.z, c.r, c.y, c.minIdx), c.want) << c.x << " " << c.minIdx;
 }
 
 TEST(Autopilot, ChoosesCoinsHomeAndSwerves) {
@@ -420,7 +421,8 @@ TEST(Autopilot, ChoosesCoinsHomeAndSwerves) {
   }
 }
 
-TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
+// Head-on or glancing, a trench wall turns the head away along it; it never holds it facing the wall.
+TEST(RunStep, TrenchWallsTurnTheHeadAlongThem) {
   Session s(PageOptions{}, {});
   s.useWorld(valley());
   s.booted();
@@ -430,19 +432,18 @@ TEST(RunStep, TrenchWallsHoldOrSlideTheHead) {
   ASSERT_LT(k + 1, ex.pts.size());
   double tx = ex.pts[k + 1].x - ex.pts[k].x, tz = ex.pts[k + 1].z - ex.pts[k].z;
   double across = fm::atan2(tz, -tx);  // perpendicular to the lane
-  struct Case { double offset; bool turns; };
-  for (Case c : {Case{0, false}, Case{0.6, true}}) {
-    double heading = wrapAngle(across + c.offset);
+  for (double offset : {0.0, 0.6}) {
+    double heading = wrapAngle(across + offset);
     s.start({.seed = 1, .x = ex.pts[k].x, .z = ex.pts[k].z, .heading = heading, .len = 8}, {}, 0);
-    double floor = s.sim.y, maxRise = 0, prevY = s.sim.y;
+    double floor = s.run().sim.y, maxRise = 0, prevY = s.run().sim.y;
     for (int i = 0; i < 120; ++i) {
       s.step(kDt);
-      maxRise = std::max(maxRise, s.sim.y - prevY);
-      prevY = s.sim.y;
+      maxRise = std::max(maxRise, s.run().sim.y - prevY);
+      prevY = s.run().sim.y;
     }
-    EXPECT_LT(s.sim.y, floor + 1.5);  // still down in the trench
+    EXPECT_LT(s.run().sim.y, floor + 1.5);  // still down in the trench
     EXPECT_LT(maxRise, 1.1);
-    EXPECT_EQ(std::fabs(wrapAngle(s.sim.heading - heading)) > 0.3, c.turns) << c.offset;  // slid along the wall
+    EXPECT_GT(std::fabs(wrapAngle(s.run().sim.heading - heading)), 0.3) << offset;  // turned along the wall
   }
 }
 
@@ -455,8 +456,8 @@ TEST(RunStep, ACrawlClimbsOntoTheTunnelLid) {
     s.booted();
     s.start({.seed = 1}, {}, 0);
     for (int i = 0; i < std::lround(1.5 / dt); ++i) s.step(dt);
-    EXPECT_LT(s.sim.z, 78 - 0.9 * 1.5 * TUNE.speed) << dt;  // hardly held up at all
-    EXPECT_EQ(valley()->surface(s.sim.x, s.sim.z, s.sim.y).kind, SurfaceKind::Deck) << dt;
+    EXPECT_LT(s.run().sim.z, 78 - 0.9 * 1.5 * TUNE.speed) << dt;  // hardly held up at all
+    EXPECT_EQ(valley()->surface(s.run().sim.x, s.run().sim.z, s.run().sim.y).kind, SurfaceKind::Deck) << dt;
   }
 }
 
@@ -473,7 +474,7 @@ TEST(ScriptedSession, CoversWrapSprintCutCratesAndCoins) {
   EXPECT_GE(wraps, 1);
   EXPECT_GE(cuts, 1);
   EXPECT_GE(pickups, 1);
-  EXPECT_GE(s->score.mined, 5);
+  EXPECT_GE(s->run().score.mined, 5);
   EXPECT_EQ(s->digest(), playScriptedSession(valley())->digest());
 }
 
@@ -487,15 +488,34 @@ TEST(RunStep, OffABridgeSidewaysTheHeadSinksAtMost27MetresASecond) {
     ++tried;
     double across = fm::atan2(d.uz, -d.ux);  // perpendicular to the lane
     s.start({.seed = 1, .x = d.x, .z = d.z, .heading = across, .len = 8}, {}, 0);
-    ASSERT_NEAR(s.sim.y, d.y, 0.3);
-    double fell = 0, prevY = s.sim.y;
+    ASSERT_NEAR(s.run().sim.y, d.y, 0.3);
+    double fell = 0, prevY = s.run().sim.y;
     for (int i = 0; i < 90; ++i) {
       s.step(kDt);
-      EXPECT_LE(prevY - s.sim.y, 27 * kDt + 1e-9);
-      fell = std::max(fell, d.y - s.sim.y);
-      prevY = s.sim.y;
+      EXPECT_LE(prevY - s.run().sim.y, 27 * kDt + 1e-9);
+      fell = std::max(fell, d.y - s.run().sim.y);
+      prevY = s.run().sim.y;
     }
     EXPECT_GT(fell, 2) << "deck at " << d.x << ", " << d.z;  // it did come down, into the trench
   }
   EXPECT_GT(tried, 0);
+}
+
+// A second run on the same ground, handed the same start and the same steps, is the same run: what
+// a ghost or a replay needs, and no second session.
+TEST(Run, ASecondRunBesideTheSessionsRepeatsIt) {
+  Session s = playing({.seed = 5, .x = 0, .z = 0, .heading = 0, .len = 30});
+  vz::Run ghost;
+  ghost.start({.rnd = Rng(hashStr(std::string_view("run:genesis:5"))), .x = 0, .z = 0, .heading = 0, .len = 30});
+  for (int i = 0; i < 900; ++i) {
+    s.input.set(i % 200 < 70 ? 1 : 0, i % 300 > 250, SteerMode::Keys, kNaN, kNaN);
+    Input recorded = s.input;
+    s.step(kDt);
+    ghost.step(kDt, recorded, {});
+  }
+  Digest played, repeated;
+  s.run().digest(played);
+  ghost.digest(repeated);
+  EXPECT_EQ(played.hex(), repeated.hex());
+  EXPECT_GT(ghost.sim.dist, 100);
 }

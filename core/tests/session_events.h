@@ -1,6 +1,7 @@
 // Helpers for tests that read a session's events and drive its snake.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,24 @@ inline std::vector<vz::Event> ofKind(const std::vector<vz::Event>& events, const
   for (const auto& e : events)
     if (e["kind"] == kind) out.push_back(e);
   return out;
+}
+
+// The events a run noted outside a step, which no session has heard.
+inline std::vector<vz::Event> notedEvents(vz::Run& run) {
+  std::vector<vz::Event> out;
+  for (auto& n : run.takeNotes())
+    if (auto* e = std::get_if<vz::Event>(&n)) out.push_back(std::move(*e));
+  return out;
+}
+
+// Whether the events store the achievement `id` as earned.
+inline bool earnedIn(const std::vector<vz::Event>& events, const std::string& id) {
+  for (const auto& e : ofKind(events, "store")) {
+    if (e["key"] != "achs") continue;
+    auto ids = nlohmann::json::parse(e["value"].get<std::string>());
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  }
+  return false;
 }
 
 // Straight, then three quarters of a turn, then straight again: the head meets its body side-on.

@@ -114,20 +114,20 @@ TEST(Session, StartStoresOptionsAndSeedsTheRun) {
   auto ev = s.takeEvents();
   EXPECT_EQ(s.state, State::Play);
   EXPECT_EQ(s.level, "medium");
-  EXPECT_EQ(s.rnd.s, Rng(hashStr(std::string_view("run:genesis:42"))).s);
+  EXPECT_EQ(s.run().rnd.s, Rng(hashStr(std::string_view("run:genesis:42"))).s);
   std::vector<std::string> stored;
   for (const auto& e : ofKind(ev, "store")) stored.push_back(e["key"].get<std::string>() + "=" + e["value"].get<std::string>());
   EXPECT_EQ(stored, (std::vector<std::string>{"sens=1.25", "music=false", "sound=true", "gfx=\"medium\""}));
   ASSERT_EQ(ofKind(ev, "banner").size(), 1u);
   EXPECT_EQ(ofKind(ev, "banner")[0]["text"], "MINE THE COINS!");
-  EXPECT_EQ(s.sim.len, TUNE.startLen);
-  EXPECT_EQ(s.sim.z, 78);
+  EXPECT_EQ(s.run().sim.len, TUNE.startLen);
+  EXPECT_EQ(s.run().sim.z, 78);
   // without a seed, the wall clock in whole milliseconds
   s.start({}, {}, 1700000000123.0);
-  EXPECT_EQ(s.rnd.s, Rng(hashStr(std::string_view("run:genesis:1700000000123"))).s);
+  EXPECT_EQ(s.run().rnd.s, Rng(hashStr(std::string_view("run:genesis:1700000000123"))).s);
   // a fractional run seed keys the stream as the page writes the number
   s.start({.seed = 1e-7}, {}, 0);
-  EXPECT_EQ(s.rnd.s, Rng(hashStr(std::string_view("run:genesis:1e-7"))).s);
+  EXPECT_EQ(s.run().rnd.s, Rng(hashStr(std::string_view("run:genesis:1e-7"))).s);
 }
 
 TEST(Session, ChoosingTheSettingInForceKeepsADowngrade) {
@@ -149,9 +149,9 @@ TEST(Session, PauseAndQuit) {
   EXPECT_EQ(s.state, State::Pause);
   auto ev = s.takeEvents();
   EXPECT_EQ(ofKind(ev, "musicPause")[0]["paused"], true);
-  double z = s.sim.z;
+  double z = s.run().sim.z;
   s.frame(0.05, 0);
-  EXPECT_EQ(s.sim.z, z);  // nothing moves while paused
+  EXPECT_EQ(s.run().sim.z, z);  // nothing moves while paused
   s.quit();
   EXPECT_EQ(s.state, State::Menu);
   ev = s.takeEvents();
@@ -164,10 +164,10 @@ TEST(Session, PauseAndQuit) {
 TEST(Session, FrameTimeIsClamped) {
   Session s = booted();
   s.start({.seed = 1}, {}, 0);
-  double z = s.sim.z;
+  double z = s.run().sim.z;
   s.frame(10.0, 0);  // a long stall
-  EXPECT_NEAR(z - s.sim.z, TUNE.speed * 0.05, 1e-9);
-  EXPECT_NEAR(s.t, 0.05, 1e-12);
+  EXPECT_NEAR(z - s.run().sim.z, TUNE.speed * 0.05, 1e-9);
+  EXPECT_NEAR(s.run().t, 0.05, 1e-12);
 }
 
 TEST(Session, ClassicBiteDiesThenGameOverUpdatesStats) {
@@ -178,7 +178,7 @@ TEST(Session, ClassicBiteDiesThenGameOverUpdatesStats) {
   s.start({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40}, {}, 0);
   driveIntoOwnBody(s, [&] { return s.state == State::Play; });
   ASSERT_EQ(s.state, State::Dying);
-  EXPECT_EQ(s.cause, "🐍 BIT YOURSELF!");
+  EXPECT_EQ(s.run().cause, "🐍 BIT YOURSELF!");
   for (int i = 0; i < 10 && s.state == State::Dying; ++i) s.step(1.0 / 60);
   ASSERT_EQ(s.state, State::Over);
   auto ev = s.takeEvents();
@@ -190,28 +190,28 @@ TEST(Session, ClassicBiteDiesThenGameOverUpdatesStats) {
   EXPECT_EQ(over[0]["rows"][1][2], false);  // maxLen is sampled at drawing; none drawn here
   auto stats = json::parse(ofKind(ev, "store").back()["value"].get<std::string>());
   EXPECT_EQ(stats["games"], 3);
-  EXPECT_EQ(stats["longest"], s.sim.len);
-  EXPECT_NEAR(stats["time"].get<double>(), 30 + s.t, 1e-9);
+  EXPECT_EQ(stats["longest"], s.run().sim.len);
+  EXPECT_NEAR(stats["time"].get<double>(), 30 + s.run().t, 1e-9);
 }
 
 TEST(Session, BiteOutsideClassicCuts) {
   Session s = booted();
   s.start({.seed = 1, .x = 0, .z = 0, .heading = 0, .len = 40}, {}, 0);
-  driveIntoOwnBody(s, [&] { return s.cuts == 0; });
+  driveIntoOwnBody(s, [&] { return s.run().cuts == 0; });
   EXPECT_EQ(s.state, State::Play);
-  EXPECT_EQ(s.cuts, 1);
-  EXPECT_LT(s.sim.len, 40);
-  EXPECT_GE(s.sim.len, 6);
+  EXPECT_EQ(s.run().cuts, 1);
+  EXPECT_LT(s.run().sim.len, 40);
+  EXPECT_GE(s.run().sim.len, 6);
 }
 
 TEST(Session, OverRowsAndRecords) {
   Session s = booted({{"stats", R"({"games":1,"bestScore":100,"longest":8,"bestCombo":2})"}});
   s.start({.seed = 1}, {}, 0);
   s.render(0, 0);
-  s.score.score = 250;
-  s.score.bestCombo = 3;
-  s.score.mined = 4;
-  s.t = 75.5;
+  s.run().score.score = 250;
+  s.run().score.bestCombo = 3;
+  s.run().score.mined = 4;
+  s.run().t = 75.5;
   s.earn("first_coin");
   s.earn("first_coin");  // already earned: nothing
   s.takeEvents();
@@ -248,7 +248,12 @@ TEST(Session, AutomaticStepDownAfterThreeSlowWindows) {
   EXPECT_EQ(s.level, "high");
   slowSecond();
   EXPECT_EQ(s.level, "medium");
-  auto fps = ofKind(s.takeEvents(), "fps");
+  // The step-down goes out with the frame that measured it: counted in that frame's header.
+  const auto counted = static_cast<size_t>(s.frameData.header[Slot::events]);
+  auto ev = s.takeEvents();
+  EXPECT_EQ(counted, ev.size());
+  EXPECT_EQ(ofKind(ev, "gfx").back()["level"], "medium");
+  auto fps = ofKind(ev, "fps");
   ASSERT_FALSE(fps.empty());
   EXPECT_EQ(fps[0]["text"], "30 fps · high");
   // windows outside play leave the count alone; a fixed setting never steps down

@@ -331,6 +331,14 @@ TEST(WorldQueries, SolidCirclesAndBoxes) {
   EXPECT_NEAR(inside->nz, 0, 1e-9);
   EXPECT_DOUBLE_EQ(inside->pen, 0.3);
   EXPECT_FALSE(w.solid(200, 200, 2));
+  // Between two solids the deeper overlap is the one reported, whichever was added first.
+  w.addCollider(vz::Collider::circle(60, 60, 1));
+  w.addCollider(vz::Collider::circle(61.8, 60, 1));
+  auto wedge = w.solid(60.95, 60, 0.5);
+  ASSERT_TRUE(wedge);
+  EXPECT_EQ(wedge->collider, 3);
+  EXPECT_NEAR(wedge->nx, -1, 1e-9);
+  EXPECT_NEAR(wedge->pen, 0.65, 1e-9);
   // Odd input neither hangs nor fails: a collider reaching for kilometres, a point that is no number.
   w.addCollider(vz::Collider::box(0, 0, 1e12, 1, 0));
   EXPECT_TRUE(w.solid(300, 0, 0.5));

@@ -17,7 +17,7 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
     auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     vz::Decoded d = vz::decode(span, vz::gameVersion());
     if (!d.record) return nlohmann::ordered_json{{"error", d.error}}.dump();
-    vz::Resimulated got = vz::resimulate(*d.record, world.shared());
+    vz::Resimulated got = vz::resimulate(*d.record, *world.shared());
     if (!got.error.empty()) return nlohmann::ordered_json{{"error", got.error}}.dump();
     return vz::report(*d.record, got).dump();
   });

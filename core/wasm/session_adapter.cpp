@@ -80,25 +80,25 @@ std::string SessionHandle::takeEvents() {
 // Each live villain as the automation sees it.
 json SessionHandle::villains() const {
   json out = json::array();
-  for (const vz::Villain& v : s_.villains.list)
+  for (const vz::Villain& v : s_.run().villains.list)
     if (v.alive) out.push_back({{"kind", vz::info(v.kind).key}, {"x", v.x}, {"z", v.z}, {"dazed", v.dazed}});
   return out;
 }
 
 std::string SessionHandle::snap() const {
-  const auto& sim = s_.sim;
+  const auto& sim = s_.run().sim;
   return json{{"state", vz::stateName(s_.state)},
               {"x", sim.x},
               {"y", sim.y},
               {"z", sim.z},
               {"heading", sim.heading},
               {"len", sim.len},
-              {"score", s_.score.score},
-              {"cuts", s_.cuts},
-              {"coils", s_.score.coils},
+              {"score", s_.run().score.score},
+              {"cuts", s_.run().cuts},
+              {"coils", s_.run().score.coils},
               {"view", s_.rig ? std::string(s_.rig->view().id) : std::string("chase")},
               {"cam", s_.camPos},
-              {"cause", s_.cause ? json(*s_.cause) : json(nullptr)},
+              {"cause", s_.run().cause ? json(*s_.run().cause) : json(nullptr)},
               {"villains", villains()}}
       .dump();
 }

@@ -1,5 +1,7 @@
 #include "glb.h"
 
+#include <meshoptimizer.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +13,26 @@ namespace {
 
 constexpr int FLOAT = 5126, UBYTE = 5121, USHORT = 5123, UINT = 5125;
 constexpr int ARRAY_BUFFER = 34962, ELEMENT_ARRAY_BUFFER = 34963;
+constexpr const char* MESHOPT = "EXT_meshopt_compression";
+// Buffer 0 is the file's binary chunk: the images and the compressed streams. Buffer 1 holds no
+// bytes: it is the space the streams are decoded into, which the views address.
+constexpr int STORED = 0, DECODED = 1;
+
+// The meshopt stream of `count` elements of `stride` bytes: triangle indices (2 or 4 bytes each)
+// or any other tightly packed data.
+std::vector<uint8_t> encode(const void* data, size_t count, size_t stride, bool triangles) {
+  std::vector<uint8_t> out;
+  if (triangles) {
+    out.resize(meshopt_encodeIndexBufferBound(count, count));
+    out.resize(stride == 2 ? meshopt_encodeIndexBuffer(out.data(), out.size(), static_cast<const uint16_t*>(data), count)
+                           : meshopt_encodeIndexBuffer(out.data(), out.size(), static_cast<const uint32_t*>(data), count));
+  } else {
+    out.resize(meshopt_encodeVertexBufferBound(count, stride));
+    out.resize(meshopt_encodeVertexBuffer(out.data(), out.size(), data, count, stride));
+  }
+  if (out.empty()) throw std::logic_error("meshopt could not encode a stream");
+  return out;
+}
 
 json vec(const float* v, int n) {
   json a = json::array();
@@ -31,12 +53,33 @@ GlbWriter::GlbWriter() {
           {"nodes", json::array()}};
 }
 
-int GlbWriter::view(const void* data, size_t size, int target) {
+size_t GlbWriter::store(const void* data, size_t size) {
   while (bin_.size() % 4) bin_.push_back(0);
-  json v = {{"buffer", 0}, {"byteOffset", bin_.size()}, {"byteLength", size}};
-  if (target) v["target"] = target;
+  size_t at = bin_.size();
   const uint8_t* p = static_cast<const uint8_t*>(data);
   bin_.insert(bin_.end(), p, p + size);
+  return at;
+}
+
+int GlbWriter::view(const void* data, size_t size) {
+  doc_["bufferViews"].push_back({{"buffer", STORED}, {"byteOffset", store(data, size)}, {"byteLength", size}});
+  return int(doc_["bufferViews"].size()) - 1;
+}
+
+int GlbWriter::compressedView(const void* data, size_t count, size_t stride, int target) {
+  bool triangles = target == ELEMENT_ARRAY_BUFFER;
+  auto stream = encode(data, count, stride, triangles);
+  json packed = {{"buffer", STORED},
+                 {"byteOffset", store(stream.data(), stream.size())},
+                 {"byteLength", stream.size()},
+                 {"byteStride", stride},
+                 {"count", count},
+                 {"mode", triangles ? "TRIANGLES" : "ATTRIBUTES"}};
+  json v = {{"buffer", DECODED}, {"byteOffset", decoded_}, {"byteLength", count * stride}};
+  decoded_ += (count * stride + 3) / 4 * 4;
+  if (target) v["target"] = target;
+  v["extensions"][MESHOPT] = packed;
+  used_.insert(MESHOPT);
   doc_["bufferViews"].push_back(v);
   return int(doc_["bufferViews"].size()) - 1;
 }
@@ -44,7 +87,7 @@ int GlbWriter::view(const void* data, size_t size, int target) {
 int GlbWriter::accessor(const void* data, size_t count, int componentType, const char* type, int components,
                         int target, bool withBounds) {
   size_t compSize = componentType == FLOAT || componentType == UINT ? 4 : componentType == USHORT ? 2 : 1;
-  json a = {{"bufferView", view(data, count * size_t(components) * compSize, target)},
+  json a = {{"bufferView", compressedView(data, count, size_t(components) * compSize, target)},
             {"componentType", componentType},
             {"count", count},
             {"type", type}};
@@ -73,7 +116,7 @@ int GlbWriter::reserveTexture() {
 
 void GlbWriter::setTexture(int texture, const Image& img) {
   auto webp = encodeWebp(img);
-  doc_["images"].push_back({{"bufferView", view(webp.data(), webp.size(), 0)}, {"mimeType", "image/webp"}});
+  doc_["images"].push_back({{"bufferView", view(webp.data(), webp.size())}, {"mimeType", "image/webp"}});
   doc_["textures"][size_t(texture)]["extensions"]["EXT_texture_webp"]["source"] = doc_["images"].size() - 1;
 }
 
@@ -170,9 +213,11 @@ std::vector<uint8_t> GlbWriter::bytes() const {
   for (const auto& t : doc_.value("textures", json::array()))
     if (t["extensions"]["EXT_texture_webp"]["source"] == -1) throw std::logic_error("a reserved texture was never painted");
   json doc = doc_;
-  doc["buffers"] = json::array({{{"byteLength", bin_.size()}}});
+  doc["buffers"] = json::array({{{"byteLength", bin_.size()}},
+                                {{"byteLength", decoded_}, {"extensions", {{MESHOPT, {{"fallback", true}}}}}}});
   if (!used_.empty()) doc["extensionsUsed"] = used_;
-  if (used_.count("EXT_texture_webp")) doc["extensionsRequired"] = {"EXT_texture_webp"};
+  for (const char* required : {"EXT_texture_webp", MESHOPT})
+    if (used_.count(required)) doc["extensionsRequired"].push_back(required);
   std::string text = doc.dump();
   while (text.size() % 4) text.push_back(' ');
   std::vector<uint8_t> bin = bin_;

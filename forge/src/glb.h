@@ -1,4 +1,5 @@
 // Writes glTF 2.0 binary files: meshes, metallic-roughness materials, WebP textures, skins, clips.
+// Geometry, skins and clips are stored compressed (EXT_meshopt_compression): half the bytes to load.
 #pragma once
 #include <nlohmann/json.hpp>
 #include <set>
@@ -61,11 +62,14 @@ class GlbWriter {
   std::vector<uint8_t> bytes() const;
 
  private:
-  int view(const void* data, size_t size, int target);
+  size_t store(const void* data, size_t size);  // into the binary chunk, 4-byte aligned: where it starts
+  int view(const void* data, size_t size);
+  int compressedView(const void* data, size_t count, size_t stride, int target);
   int accessor(const void* data, size_t count, int componentType, const char* type, int components, int target,
                bool withBounds);
   nlohmann::json doc_;
   std::vector<uint8_t> bin_;
+  size_t decoded_ = 0;  // bytes of the decoded buffer laid out so far
   std::set<std::string> used_;
 };
 

@@ -32,6 +32,9 @@ export class CoreSession {
   // A villain of that kind at (x, z): its index in the villain list, or {error}.
   spawn(kind, x, z) { return JSON.parse(this.h.spawn(String(kind), Number(x), Number(z))); }
 
+  // Frees the wasm session; the object is done with.
+  close() { this.h.delete(); }
+
   booted() { this.h.booted(); }
   menu() { this.h.menu(); }
   start(opts, choices) { this.h.start(JSON.stringify(opts ?? {}), JSON.stringify(choices), Date.now()); }

@@ -39,9 +39,9 @@ export class Game {
     // The core compiles while the models load; neither needs the other.
     const [module] = await Promise.all([loadCore().then((m) => { mark('core'); return m; }), this.loadModels()]);
     mark('loads');
+    this.module = module;
     this.tables = JSON.parse(module.tables());
-    this.core = new CoreSession(module, this.tables, this.query, readStored(this.tables.STORED_KEYS));
-    this.core.useRigs(rigCatalogue());
+    this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
     mark('generation');
@@ -88,7 +88,32 @@ export class Game {
     }
     mark('warm');
     ui.hideLoading();
+    this.settle();
+  }
+
+  // A core session over the stored values as they are now, knowing the rigs; the world comes later.
+  newSession(options) {
+    const core = new CoreSession(this.module, this.tables, options, readStored(this.tables.STORED_KEYS));
+    core.useRigs(rigCatalogue());
+    return core;
+  }
+
+  // Boot's last step, and a reset's: the menu the core has opened, or a run at once in auto mode.
+  settle() {
     this.apply();
+    if (this.query.auto) this.start({ seed: this.query.run });
+  }
+
+  // The automation's clean slate between test cases: the page as boot leaves it for `query`, over the
+  // valley already built (its seed stays), with a fresh core session.
+  reset(query) {
+    this.core.close();
+    this.query = { ...query, seed: this.seed };
+    this.core = this.newSession(this.query);
+    this.core.useWorld(this.world);
+    this.resize();
+    this.core.booted();
+    this.settle();
   }
 
   // The four prop libraries and the regulators load together; each reports as it finishes.

@@ -2,6 +2,7 @@
 // painted textures, the shared glow, cached model loads, the prop libraries and instanced props.
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 import { RoundedBoxGeometry } from 'three/addons/geometries/RoundedBoxGeometry.js';
 import * as SkeletonUtils from 'three/addons/utils/SkeletonUtils.js';
 import { mergeGeometries, mergeVertices } from 'three/addons/utils/BufferGeometryUtils.js';
@@ -95,7 +96,7 @@ export function glowSprite(color = '#ffd36b', size = 1, opacity = 0.6) {
 
 // Path -> the one load of that file, pending or finished (a failed load stays failed).
 const loads = new Map();
-const loader = new GLTFLoader();
+const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
 
 export function loadGLB(path) {
   if (!loads.has(path)) {

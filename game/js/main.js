@@ -43,6 +43,8 @@ if (query.test) {
     get PU() { return game.tables?.PU; },
     get VIEWS() { return game.tables?.VIEWS; },
     ready: () => game.state !== 'loading',
+    // a fresh start for the next test case, with query options changed for it (classic, auto, run)
+    reset: (changes = {}) => game.reset({ ...query, ...changes }),
     start: (o) => game.start(o),
     keys: (turn = 0, sprint = false) => { Object.assign(input, { turn, sprint, mode: 'keys' }); },
     // `draw` false brings the frame up to date without painting it: tests that read state skip
@@ -89,7 +91,6 @@ game.init().then(() => {
     game.bootTimes.firstFrame = performance.now();
   });
   if (!query.test) checkForUpdate(notice);
-  if (query.auto) game.start({ seed: query.run });
 }, (err) => {
   console.error(err);
   loadFailed(err);

@@ -1,10 +1,11 @@
 // The page query options, read once at load. Unknown or malformed values fall back to the defaults.
 export function readQuery(search = location.search) {
   const q = new URLSearchParams(search);
-  const run = Number(q.get('run'));
+  // an empty value is malformed too, not the number 0
+  const run = Number(q.get('run')?.trim() || NaN);
   return {
     seed: q.get('seed') || 'genesis',
-    run: q.has('run') && Number.isFinite(run) ? run : 1,
+    run: Number.isFinite(run) ? run : 1,
     test: q.has('test'),
     shot: q.has('shot'),
     clean: q.has('clean'),

@@ -155,6 +155,21 @@ export const logoTex = () => once('logo', () => canvasTex(512, 512, (g, w) => {
   g.fillRect(0.435 * w, 0.26 * w, 0.13 * w, 0.5 * w);
 }));
 
+// The tunnel's ceiling, one 4 m tile: pale panels with dark joints and a lamp strip along the trench.
+export const ceilingTex = () => once('ceiling', () => repeating(canvasTex(256, 256, (g, w, h) => {
+  g.fillStyle = '#cfc8dc';
+  g.fillRect(0, 0, w, h);
+  g.fillStyle = 'rgba(70, 58, 96, 0.55)';
+  g.fillRect(0, 0, w, 5);
+  g.fillRect(0, 0, 5, h);
+  g.fillRect(w / 2 - 2, 0, 4, h);
+  g.fillStyle = withStops(g.createLinearGradient(0, h / 2 - 24, 0, h / 2 + 24),
+    [[0, 'rgba(255, 236, 170, 0)'], [0.5, 'rgba(255, 236, 170, 0.35)'], [1, 'rgba(255, 236, 170, 0)']]);
+  g.fillRect(0, h / 2 - 24, w, 48);
+  g.fillStyle = '#fff8dc';
+  g.fillRect(0, h / 2 - 6, w, 12);
+})));
+
 function roundRect(g, x, y, w, h, r) {
   g.beginPath();
   g.roundRect(x, y, w, h, r);

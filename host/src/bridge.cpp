@@ -18,11 +18,38 @@ std::string make_call_token() {
   return sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
 }
 
+namespace {
+
+// post(text) sends a call and resolves to the host's answer, undefined when none comes.
+#ifdef _WIN32
+// WebView2 runs the script in frames too, and its messages have no reply: answers come back as
+// {id, ok} or {id, error}.
+constexpr std::string_view kTransport = R"JS(  if (window !== window.top) return;
+  const view = window.chrome.webview;
+  const waiting = new Map();
+  let last = 0;
+  view.addEventListener("message", ({ data }) => {
+    const call = waiting.get(data?.id);
+    if (!call) return;
+    waiting.delete(data.id);
+    if ("error" in data) call.reject(new Error(data.error));
+    else call.resolve(data.ok);
+  });
+  const post = (text) => new Promise((resolve, reject) => {
+    waiting.set(++last, { resolve, reject });
+    view.postMessage(`${last} ${text}`);
+  });)JS";
+#else
+constexpr std::string_view kTransport = R"JS(  const handler = window.webkit.messageHandlers.vorna;
+  const post = handler.postMessage.bind(handler);)JS";
+#endif
+
+}  // namespace
+
 std::string bridge_script(std::string_view token, std::string_view gpu) {
   // Everything the bridge relies on is captured before the page's own scripts run.
   std::string script = R"JS((() => {
-  const handler = window.webkit.messageHandlers.vorna;
-  const post = handler.postMessage.bind(handler);
+@TRANSPORT@
   const { stringify, parse } = JSON;
   const { freeze, defineProperty } = Object;
   const token = "@TOKEN@";
@@ -44,6 +71,7 @@ std::string bridge_script(std::string_view token, std::string_view gpu) {
   }) });
 })();
 )JS";
+  script.replace(script.find("@TRANSPORT@"), 11, kTransport);
   script.replace(script.find("@TOKEN@"), 7, token);
   script.replace(script.find("@GLOBAL@"), 8, kBridgeGlobal);
   // a driver's text, so it goes in as a JSON string (a JS literal too)

@@ -31,6 +31,9 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 HttpResponse https_get(const std::string& url, const std::string& accept, const HttpLimits& limits,
                        const std::string& ca_file) {
   if (!curl_strnequal(url.c_str(), "https://", 8)) throw UpdateError("refusing a non-HTTPS URL: " + url);
+  // started once, on whichever thread asks first: libcurl 7.84 and later allow that
+  static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!started) throw UpdateError("the HTTP client failed to start");
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
       curl_slist_append(nullptr, ("Accept: " + accept).c_str()), curl_slist_free_all);

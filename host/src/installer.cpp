@@ -1,6 +1,5 @@
 #include "installer.h"
 
-#include <glib.h>
 #include <zip.h>
 
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 #include "feed.h"
 #include "process.h"
@@ -158,9 +158,12 @@ Handover swap_in_folder(std::span<const std::uint8_t> zip, const Command& self, 
   namespace fs = std::filesystem;
   const fs::path program = self.program, install = program.parent_path();
   // beside the install, so the swap is one rename on one file system
-  std::string pattern = install.parent_path().string() + "/." + install.filename().string() + ".update-XXXXXX";
-  if (!g_mkdtemp(pattern.data())) throw UpdateError("cannot make a folder beside " + install.string() + ": " + std::strerror(errno));
-  auto staging = std::make_shared<ScratchFolder>(pattern);
+  std::shared_ptr<ScratchFolder> staging;
+  try {
+    staging = std::make_shared<ScratchFolder>(make_private_folder(install.parent_path(), "." + install.filename().string() + ".update-"));
+  } catch (const std::system_error& error) {
+    throw UpdateError("cannot make a folder beside " + install.string() + ": " + error.code().message());
+  }
   unpack_folder(zip, staging->path(), max_total_bytes);
   const fs::path fresh = staging->path() / program.filename();
   if (!fs::is_regular_file(fresh)) throw UpdateError("the update archive holds no program " + program.filename().string());
@@ -202,15 +205,12 @@ ScratchFolder::~ScratchFolder() {
 }
 
 WrittenInstaller write_installer(const Installer& installer) {
-  GError* error = nullptr;
-  gchar* made = g_dir_make_tmp("vorna-update-XXXXXX", &error);  // mode 0700
-  if (!made) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw UpdateError("cannot make a temporary folder for the installer: " + message);
+  std::shared_ptr<ScratchFolder> folder;
+  try {
+    folder = std::make_shared<ScratchFolder>(make_private_folder(std::filesystem::temp_directory_path(), "vorna-update-"));
+  } catch (const std::system_error& error) {
+    throw UpdateError(std::string("cannot make a temporary folder for the installer: ") + error.code().message());
   }
-  auto folder = std::make_shared<ScratchFolder>(made);
-  g_free(made);
   std::filesystem::path path =
       folder->path() / (installer.kind == InstallerKind::Msi ? "vorna-zivor-3d-setup.msi" : "vorna-zivor-3d-setup.exe");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

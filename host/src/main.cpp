@@ -1,8 +1,5 @@
 // VORNA ZIVOR 3D: the desktop host. Opens the window, serves the packed page and offers it the
 // update and relaunch services.
-#include <curl/curl.h>
-#include <glib.h>
-
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -69,7 +66,6 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
 
   check_extent(packed::content, packed::content_pack, "content");
   check_extent(packed::icons, packed::icons_pack, "icons");
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("the HTTP client failed to start");
   std::string token = make_call_token();
   ShellSetup setup;
   setup.window = {kProductName, 1280, 800, 960, 600, "#1c1430", packed::icons};
@@ -78,7 +74,7 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
   setup.bridge_script = bridge_script(token, desktop_gpu());
   // a smoke run neither meets a running game nor moves its window
   setup.instance = options.smoke_png ? Instance::Independent : options.relaunched ? Instance::TakeOver : Instance::Single;
-  if (!options.smoke_png) setup.window_state = std::filesystem::path(g_get_user_config_dir()) / kIdentifier / "window.json";
+  if (!options.smoke_png) setup.window_state = user_settings_folder() / kIdentifier / "window.json";
   Command self{executable_path(), options.game_args};
   auto updates = std::make_shared<const UpdateService>(update_config(), build_info(self.program));
   std::optional<HostServices> services;
@@ -100,6 +96,7 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
 
 int main(int argc, char** argv) {
   auto started = std::chrono::system_clock::now();
+  vorna::use_parent_console();
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc), started);
   } catch (const std::exception& error) {

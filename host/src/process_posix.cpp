@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <stdio.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "process.h"
@@ -34,6 +36,16 @@ std::optional<std::string> start_program(const Command& command) {
   if (error == 0) return std::nullopt;
   return "cannot start " + command.program + " (error " + std::to_string(error) + "): " + std::strerror(error);
 }
+
+std::filesystem::path make_private_folder(const std::filesystem::path& parent, const std::string& prefix) {
+  std::string pattern = (parent / (prefix + "XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "cannot make a folder in " + parent.string());
+  return pattern;
+}
+
+std::filesystem::path user_settings_folder() { return g_get_user_config_dir(); }
+
+void use_parent_console() {}
 
 std::optional<std::string> exchange_folders(const std::filesystem::path& a, const std::filesystem::path& b) {
   if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return std::nullopt;

@@ -1,8 +1,7 @@
 #include "window_state.h"
 
-#include <glib.h>
-
 #include <algorithm>
+#include <fstream>
 
 #include "outside_json.h"
 
@@ -73,26 +72,31 @@ WindowState place_window(const std::optional<WindowState>& saved, const std::vec
 }
 
 std::optional<WindowState> load_window_state(const std::filesystem::path& file) {
-  gchar* text = nullptr;
-  gsize length = 0;
   std::error_code error;
   auto size = std::filesystem::file_size(file, error);
-  if (error || size > kMaxStateBytes || !g_file_get_contents(file.c_str(), &text, &length, nullptr)) return std::nullopt;
-  auto state = parse_window_state({text, length});
-  g_free(text);
-  return state;
+  if (error || size > kMaxStateBytes) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::string text(size, '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+  return parse_window_state(text);
 }
 
 std::optional<std::string> save_window_state(const std::filesystem::path& file, const WindowState& state) {
-  std::error_code made;
-  std::filesystem::create_directories(file.parent_path(), made);
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  // a whole file or the old one: written beside it, then renamed over it
+  std::filesystem::path fresh = file;
+  fresh += ".new";
   std::string text = window_state_text(state);
-  GError* error = nullptr;
-  // GLib writes a temporary file beside it and renames it over the old one
-  if (g_file_set_contents(file.c_str(), text.data(), static_cast<gssize>(text.size()), &error)) return std::nullopt;
-  std::string message = error->message;
-  g_error_free(error);
-  return message;
+  std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) return "cannot write " + fresh.string();
+  std::filesystem::rename(fresh, file, error);
+  if (!error) return std::nullopt;
+  std::string why = error.message();
+  std::filesystem::remove(fresh, error);
+  return "cannot replace " + file.string() + ": " + why;
 }
 
 }  // namespace vorna

@@ -24,7 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes make_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
   fs::path path = fs::temp_directory_path() / ("vorna-zip-test-" + std::to_string(::getpid()) + ".zip");
   int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   for (const auto& [name, content] : entries) {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
     zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -32,6 +32,7 @@ Bytes make_zip(const std::vector<std::pair<std::string, std::string>>& entries) 
   EXPECT_EQ(zip_close(archive), 0);
   std::ifstream in(path, std::ios::binary);
   Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+  in.close();  // Windows removes no open file
   fs::remove(path);
   return bytes;
 }
@@ -87,9 +88,12 @@ TEST(Installer, WritesIntoAPrivateTemporaryFolderThatGoesUnlessKept) {
     fs::path file = written.file;
     EXPECT_EQ(file.extension(), extension);
     EXPECT_EQ(file.parent_path(), written.folder->path());
+#ifndef _WIN32  // Windows: the user's own temporary folder keeps it private
     EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
+#endif
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "MZ payload");
+    in.close();
     if (kind == InstallerKind::Msi) written.folder->keep();
     written.folder.reset();
     EXPECT_EQ(fs::exists(file), kind == InstallerKind::Msi);
@@ -106,12 +110,13 @@ TEST(Installer, RefusesAZipEntryWhoseChecksumIsWrong) {
   EXPECT_EQ(extract_error(zip), "the update archive's entry setup.exe cannot be read");
 }
 
+#ifndef _WIN32  // the folder update is Linux's; Windows updates through its installer
 // A ZIP as a release job makes it with Unix modes: (name, content, mode); a name ending in '/'
 // is a folder.
 Bytes make_unix_zip(const std::vector<std::tuple<std::string, std::string, mode_t>>& entries) {
   fs::path path = fs::temp_directory_path() / ("vorna-zip-test-" + std::to_string(::getpid()) + ".zip");
   int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip_open(path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   for (const auto& [name, content, mode] : entries) {
     zip_int64_t index = name.ends_with('/') ? zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8)
                                             : zip_file_add(archive, name.c_str(),
@@ -122,6 +127,7 @@ Bytes make_unix_zip(const std::vector<std::tuple<std::string, std::string, mode_
   EXPECT_EQ(zip_close(archive), 0);
   std::ifstream in(path, std::ios::binary);
   Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+  in.close();  // Windows removes no open file
   fs::remove(path);
   return bytes;
 }
@@ -233,6 +239,8 @@ TEST(FolderUpdate, SwapsTheFolderInAndBackWhenTheProgramDoesNotStart) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), started ? "new program" : "old program");
   }
 }
+
+#endif
 
 TEST(Installer, QuotesArgumentsByWindowsRules) {
   struct Case {

@@ -2,14 +2,28 @@
 // split by stage (ms since navigation): the core and the five model loads (concurrent), the world's
 // generation, its build (colliders, props, meshes, environment light), the shader programs, the frame
 // drawn behind the loading card and the first menu frame on screen.
-// Run: node tests/bench/boot.mjs [runs] [high|medium|low]
-import { serve, launch } from '../lib/browser.mjs';
+// Run: node tests/bench/boot.mjs [runs] [high|medium|low] [page tree, build/content by default]
+import path from 'node:path';
+import { serve, launch, CONTENT } from '../lib/browser.mjs';
 
 const RUNS = Number(process.argv[2] ?? 5);
 const LEVEL = process.argv[3] ?? 'medium';
 const FOLLOWING = 6;
 const STAGES = ['start', 'core', 'loads', 'generation', 'build', 'shaders', 'warm', 'firstFrame'];
-const server = await serve();
+const READY = STAGES.slice(0, STAGES.indexOf('shaders') + 1);
+
+// Each stage's length in ms: the core and the models load side by side, both counted from the boot's start.
+function stages(t) {
+  const parts = {};
+  let last = 0;
+  for (const s of STAGES.filter((name) => name in t)) {
+    parts[s] = t[s] - (s === 'core' || s === 'loads' ? t.start : last);
+    if (s !== 'core') last = t[s];
+  }
+  return parts;
+}
+
+const server = await serve(process.argv[4] ? path.resolve(process.argv[4]) : CONTENT);
 try {
   const rows = [];
   for (let run = 0; run < RUNS; run++) {
@@ -28,19 +42,22 @@ try {
       const tick = () => (times.push(performance.now()) > n ? done(times.slice(1).map((x, i) => x - times[i])) : requestAnimationFrame(tick));
       requestAnimationFrame(tick);
     }), FOLLOWING);
-    rows.push(t);
-    let last = 0;
-    console.log(`run ${run + 1}: ` + STAGES.filter((s) => s in t).map((s) => {
-      // the core and the models load side by side: both count from the start of the boot
-      const part = `${s} ${(t[s] - (s === 'core' || s === 'loads' ? t.start : last)).toFixed(0)}`;
-      if (s !== 'core') last = t[s];
-      return part;
-    }).join(', ') + `  → menu drawn at ${t.firstFrame.toFixed(0)} ms; the next frames ${next.map((x) => x.toFixed(0)).join(', ')} ms`);
+    const parts = stages(t);
+    rows.push({ parts, ready: t.shaders, firstFrame: t.firstFrame });
+    console.log(`run ${run + 1}: ` + Object.entries(parts).map(([s, ms]) => `${s} ${ms.toFixed(0)}`).join(', ')
+      + `  → ready to draw at ${t.shaders.toFixed(0)} ms, menu drawn at ${t.firstFrame.toFixed(0)} ms;`
+      + ` the next frames ${next.map((x) => x.toFixed(0)).join(', ')} ms`);
     await browser.close();
   }
   const median = (xs) => xs.sort((a, b) => a - b)[xs.length >> 1];
-  console.log(`at ${LEVEL}, median: menu up at ${median(rows.map((t) => t.warm ?? t.build)).toFixed(0)} ms, `
-    + `first menu frame drawn at ${median(rows.map((t) => t.firstFrame)).toFixed(0)} ms`);
+  const ready = median(rows.map((r) => r.ready));
+  // Ready to draw: every stage before the first drawing (the software renderer's work is not ours).
+  console.log(`at ${LEVEL}, median: ready to draw at ${ready.toFixed(0)} ms (`
+    + READY.map((s) => {
+      const ms = median(rows.map((r) => r.parts[s]));
+      return `${s} ${ms.toFixed(0)}${s === 'core' ? ' beside the loads' : ` (${((100 * ms) / ready).toFixed(0)}%)`}`;
+    }).join(', ')
+    + `), first menu frame drawn at ${median(rows.map((r) => r.firstFrame)).toFixed(0)} ms`);
 } finally {
   await server.close();
 }

@@ -3,7 +3,7 @@
 // Run: node tests/bench/world-shots.mjs (after the build; takes minutes on a software renderer)
 import { mkdirSync } from 'node:fs';
 import { serve, launch, open, SHOTS } from '../lib/browser.mjs';
-import { shot, findForest, LEVELS, VIEWS } from '../lib/world-shots.mjs';
+import { shot, findForest, findLamp, LEVELS, VIEWS } from '../lib/world-shots.mjs';
 
 mkdirSync(SHOTS, { recursive: true });
 const server = await serve();
@@ -12,7 +12,7 @@ try {
   const page = await open(browser, `${server.url}?test`);
   await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
   await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
-  const views = { ...VIEWS, forest: await findForest(page) };
+  const views = { ...VIEWS, forest: await findForest(page), lamps: (await findLamp(page)).view };
   for (const level of LEVELS) {
     console.log(`${level}:`);
     for (const [name, view] of Object.entries(views)) {

@@ -76,3 +76,17 @@ export async function findForest(page) {
     return { eye: { x: best.x + 30, y: 14, z: best.z + 22 }, at: { x: best.x, y: 2, z: best.z } };
   });
 }
+
+// A street lamp halfway along the list, its glow, and a view of it close up: its head wears the city's
+// shared Emissive material.
+export async function findLamp(page) {
+  const lamp = await page.evaluate(() => {
+    const { THREE } = window.__VN;
+    const lamps = window.game.worldView.root.getObjectByName('props:Spotlight_02');
+    const head = lamps.instances.find((im) => im.material.name === 'Emissive');
+    const m = new THREE.Matrix4().fromArray(head.placed, 16 * Math.floor(head.placed.length / 32));
+    return { at: new THREE.Vector3().setFromMatrixPosition(m).toArray(), glow: head.material.emissiveIntensity };
+  });
+  const [x, y, z] = lamp.at;
+  return { glow: lamp.glow, view: { eye: { x: x + 6, y: y + 2, z: z + 6, abs: true }, at: { x, y: y + 5.5, z, abs: true } } };
+}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 namespace vz {
@@ -26,6 +28,24 @@ inline constexpr std::array<std::string_view, 15> EVENT_KINDS = {
 
 inline bool isEventKind(std::string_view kind) {
   return std::find(EVENT_KINDS.begin(), EVENT_KINDS.end(), kind) != EVENT_KINDS.end();
+}
+
+// One thing for the page to do, in order: {"kind": ..., ...}.
+using Event = nlohmann::json;
+
+inline constexpr const char* DEFAULT_BANNER = "#ffe36b";
+
+inline Event bannerEvent(const std::string& text, int ms, const std::string& color) {
+  return {{"kind", "banner"}, {"text", text}, {"ms", ms}, {"color", color}};
+}
+
+// `t`: the run time it sounds at; `combo`: the combo then, for the chime's pitch.
+inline Event soundEvent(const std::string& name, nlohmann::json args, double t, int combo) {
+  return {{"kind", "sound"}, {"name", name}, {"args", std::move(args)}, {"t", t}, {"combo", combo}};
+}
+
+inline Event toastEvent(const std::string& text, double x, double y, double z, std::string_view color) {
+  return {{"kind", "toast"}, {"text", text}, {"x", x}, {"y", y}, {"z", z}, {"color", color}};
 }
 
 }  // namespace vz

@@ -10,24 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "vz/input.h"
+#include "vz/run.h"
+
 namespace vz {
 
-class World;
-
-// What one run step consumed besides the run's own state.
-struct StepInput {
-  double dt = 0;
-  double turn = 0;  // +1 left, −1 right, 0 straight on
-  bool sprint = false;
-  std::optional<int32_t> aim{};  // mouse steering: the heading steered toward, in AIM_STEPS per turn
-  bool operator==(const StepInput&) const = default;
-};
-
-// Mouse steering aims at whole steps of a turn, so a record holds a small number, not a double.
-inline constexpr int32_t AIM_STEPS = 65536;
-
 // Everything besides its steps that decides a run.
-struct RunStart {
+struct RecordStart {
   std::string worldSeed;
   std::string worldDigest;  // the valley as built (its props' sizes shape it too), 16 hex digits
   double runSeed = 0;
@@ -40,13 +29,14 @@ struct RunStart {
 
 // How a run stood when its record was written (or where a re-simulation ended).
 struct RunSummary {
-  std::string state;  // the session's state name
+  std::string state;  // "play", "dying" or "over"
   int score = 0, mined = 0, len = 0, bestCombo = 1, kills = 0, coils = 0, cuts = 0;
   double time = 0;
   std::string cause;   // the death message; empty while the run goes on
-  std::string digest;  // the state digest, 16 hex digits
+  std::string digest;  // the run's state digest, 16 hex digits
   bool operator==(const RunSummary&) const = default;
 };
+RunSummary summarize(const Run& run);
 
 
 // Consecutive steps that consumed the same input.
@@ -57,7 +47,7 @@ struct StepRun {
 
 struct Record {
   std::string gameVersion;
-  RunStart start;
+  RecordStart start;
   std::vector<StepRun> steps;
   uint64_t stepCount = 0;
   RunSummary summary;
@@ -73,10 +63,8 @@ inline constexpr double MAX_STEP_DT = 1;
 // allocation beyond the list's amortised growth.
 class Recorder {
  public:
-  void begin(const std::string& gameVersion, const RunStart& start);
+  void begin(const std::string& gameVersion, const RecordStart& start);
   void add(const StepInput& in);
-  // A step in which the input was not read (the run is ending): the last input again.
-  void addDt(double dt);
   // Something from outside the steps changed the run (a villain placed by the automation).
   void taint(const std::string& why) { problem_ = why; }
   bool started() const { return started_; }
@@ -105,7 +93,7 @@ struct Resimulated {
   bool matches = false;  // ended in the recorded digest and summary
 };
 // Steps a fresh run of the same core through the record on `world`, built as the record's was.
-Resimulated resimulate(const Record& record, std::shared_ptr<World> world);
+Resimulated resimulate(const Record& record, const World& world);
 // A re-simulation as JSON: the record's seeds and steps, the summary it ended in, the recorded
 // digest and whether they match.
 nlohmann::ordered_json report(const Record& record, const Resimulated& got);

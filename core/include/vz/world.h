@@ -69,6 +69,10 @@ struct DeckProjection {
 enum class SurfaceKind : uint8_t { Ground, Water, Deck };
 const char* surfaceKindName(SurfaceKind k);
 
+// The highest a deck edge may stand above a crawling body for the body to climb onto it; a deck
+// higher above it is overhead, and the body passes under.
+constexpr double DECK_CLIMB = 0.5;
+
 struct Surface {
   double y;
   SurfaceKind kind;
