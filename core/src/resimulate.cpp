@@ -4,10 +4,13 @@
 
 namespace vz {
 
+// The digest is the session's own while the run plays, dies or is over.
 RunSummary summarize(const Run& run) {
+  const char* state = run.ended() ? "over" : run.dying() ? "dying" : "play";
   Digest d;
+  d.add(state);
   run.digest(d);
-  return {.state = run.ended() ? "over" : run.dying() ? "dying" : "play",
+  return {.state = state,
           .score = run.score.score,
           .mined = run.score.mined,
           .len = run.sim.len,

@@ -83,6 +83,7 @@ TEST(ReplayRecord, TheScriptedRunPlaysAgainToItsDigest) {
   Record r = decoded(p.bytes);
   EXPECT_EQ(r.summary, summarize(p.session->run()));
   EXPECT_EQ(r.summary.state, "over");
+  EXPECT_EQ(r.summary.digest, p.session->digest());
   EXPECT_GT(r.stepCount, 1000u);
   Resimulated again = resimulate(r, *valley());
   EXPECT_EQ(again.error, "");
