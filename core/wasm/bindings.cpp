@@ -3,13 +3,10 @@
 
 #include "session_adapter.h"
 #include "tables_adapter.h"
-#include "vz/rng.h"
 
 using namespace emscripten;
 
 EMSCRIPTEN_BINDINGS(vorna_core) {
-  function("hashStr", +[](const std::string& s) { return vz::hashStr(std::string_view(s)); });
-  function("parityDigests", &parityDigestsJson);
   function("tables", &tablesJson);
 
   class_<SessionHandle>("Session")
