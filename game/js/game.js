@@ -9,6 +9,7 @@ import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
+import { loadForgedTextures } from './textures.js';
 import { WorldView, propCatalog } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
@@ -16,7 +17,7 @@ import { Minimap } from './minimap.js';
 
 // The four prop libraries by the files each loads: nature brings its far trees in the same step.
 const PROP_LIBS = { nature: ['nature', 'natureFar'], city: ['city'], casino: ['casino'], animals: ['animals'] };
-const BOOT_STEPS = Object.keys(PROP_LIBS).length + 3;  // the libraries, the regulators, the world, the shaders
+const BOOT_STEPS = Object.keys(PROP_LIBS).length + 4;  // the libraries, the regulators, the textures, the world, the shaders
 
 export class Game {
   constructor(look, query) {
@@ -123,7 +124,7 @@ export class Game {
     this.settle();
   }
 
-  // The four prop libraries and the regulators load together; each reports as it finishes.
+  // The four prop libraries, the regulators and the forge's textures load together; each reports as it finishes.
   async loadModels() {
     let done = 0;
     const report = (what) => ui.progress(++done, BOOT_STEPS, what);
@@ -131,6 +132,7 @@ export class Game {
       ...Object.entries(PROP_LIBS).map(([name, files]) => Promise.all(files.map((file) => loadPropLib(file, `assets/props/${file}.glb`)))
         .then(() => report(`Loaded ${name}`))),
       loadVillains().then(() => report('Loaded the regulators')),
+      loadForgedTextures().then(() => report('Loaded the textures')),
     ]);
   }
 
