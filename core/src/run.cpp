@@ -6,7 +6,13 @@
 #include <limits>
 #include <numbers>
 
+#include "vz/numtext.h"
+
 namespace vz {
+
+Rng runStream(const std::string& worldSeed, double runSeed) {
+  return Rng(hashStr(std::string_view("run:" + worldSeed + ":" + jsNumberText(runSeed))));
+}
 
 Run::Run(const World* world, RunRules rules)
     : sim({.x = 0, .y = 0, .z = 40, .heading = std::numbers::pi}), coins(world), world_(world), rules_(rules) {}
@@ -45,7 +51,7 @@ void Run::start(const RunStart& s) {
 
 void Run::banner(const std::string& text, int ms, const std::string& color) { note(bannerEvent(text, ms, color)); }
 
-void Run::sound(const std::string& name, nlohmann::json args) {
+void Run::sound(Sound name, nlohmann::json args) {
   note(soundEvent(name, std::move(args), t, score.combo));
 }
 
