@@ -4,13 +4,10 @@
 #include "session_adapter.h"
 #include "tables_adapter.h"
 #include "vz/replay.h"
-#include "vz/rng.h"
 
 using namespace emscripten;
 
 EMSCRIPTEN_BINDINGS(vorna_core) {
-  function("hashStr", +[](const std::string& s) { return vz::hashStr(std::string_view(s)); });
-  function("parityDigests", &parityDigestsJson);
   function("tables", &tablesJson);
   // A record's bytes played again on the page's valley: the report as JSON, or {"error": why}.
   function("replay", +[](const WorldHandle& world, const std::string& bytes) {

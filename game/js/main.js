@@ -89,6 +89,8 @@ game.init().then(() => {
   requestAnimationFrame((now) => {
     loop(now);
     game.bootTimes.firstFrame = performance.now();
+    // a task of its own, once the menu's first frame is on screen
+    setTimeout(() => game.preparePlay());
   });
   if (!query.test) checkForUpdate(notice);
 }, (err) => {
