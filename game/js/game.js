@@ -9,6 +9,7 @@ import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { PropLibrary } from './props.js';
+import { loadForgedTextures } from './textures.js';
 import { WorldView } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
@@ -34,15 +35,21 @@ export class Game {
     const mark = (stage) => { this.bootTimes[stage] = performance.now(); };
     this.bootTimes = {};
     mark('start');
-    // The core first: its tables name the models to load.
-    const module = await loadCore();
-    mark('core');
-    this.module = module;
-    this.tables = JSON.parse(module.tables());
-    // the prop libraries, the regulators, the world, the shaders
-    this.bootSteps = PropLibrary.files(this.tables.PROPS).length + 3;
-    this.props = await this.loadModels();
+    // The forge's textures load while the core compiles; the core's tables then name the models.
+    const textures = loadForgedTextures();
+    [this.props] = await Promise.all([
+      loadCore().then((module) => {
+        mark('core');
+        this.module = module;
+        this.tables = JSON.parse(module.tables());
+        // the prop libraries, the regulators, the textures, the world, the shaders
+        this.bootSteps = PropLibrary.files(this.tables.PROPS).length + 4;
+        return this.loadModels(textures);
+      }),
+      textures,
+    ]);
     mark('loads');
+    const { module } = this;
     this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
@@ -60,11 +67,9 @@ export class Game {
     };
     ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
-    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
-    this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
     this.marks = {
       x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0,
       crates: null, crateCount: 0, crateStride: this.tables.CRATES.FLOATS, villains: [], gold: null, goldAt: [0, 0],
@@ -89,6 +94,15 @@ export class Game {
     mark('warm');
     ui.hideLoading();
     this.settle();
+  }
+
+  // What only play shows (the snake, the minimap) is made after the menu's first frame, or at the
+  // start of a run if that comes first, and its programs are built before a run draws it.
+  preparePlay() {
+    if (this.view) return;
+    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
+    this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
+    if (!this.query.test) this.look.compile().catch((err) => console.error(err));
   }
 
   // A core session over the stored values as they are now, knowing the rigs; the world comes later.
@@ -116,13 +130,15 @@ export class Game {
     this.settle();
   }
 
-  // The prop libraries and the regulators the core names load together; each reports as it finishes.
-  async loadModels() {
+  // The prop libraries and the regulators the core names load together, the forge's textures
+  // (already under way) beside them; each reports as it finishes.
+  async loadModels(textures) {
     let done = 0;
     const report = (what) => ui.progress(++done, this.bootSteps, what);
     const [props] = await Promise.all([
       PropLibrary.load(this.tables.PROPS, (name) => report(`Loaded ${name}`)),
       loadVillains(this.tables.KINDS).then(() => report('Loaded the regulators')),
+      textures.then(() => report('Loaded the textures')),
     ]);
     return props;
   }
@@ -135,7 +151,11 @@ export class Game {
   // Commands; the core decides whether the state allows them.
   menu() { this.core.menu(); this.apply(); }
   cycleView() { this.core.cycleView(); this.apply(); }
-  start(opts) { this.core.start(opts, ui.menuChoices()); this.apply(); }
+  start(opts) {
+    this.preparePlay();
+    this.core.start(opts, ui.menuChoices());
+    this.apply();
+  }
   togglePause() { this.core.togglePause(); this.apply(); }
   quit() { this.core.quit(); this.apply(); }
   step(dt) { this.core.step(dt); this.apply(); }
@@ -169,8 +189,10 @@ export class Game {
     if (this.query.film) ui.filmTick(H[S.runTime]);
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
-    this.view.setVisible(this.state !== 'menu');
-    this.view.update(this.core.views, H, S, performance.now() / 1000);
+    if (this.view) {
+      this.view.setVisible(this.state !== 'menu');
+      this.view.update(this.core.views, H, S, performance.now() / 1000);
+    }
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.coins.update(coins, H, S);
