@@ -4,7 +4,6 @@ import { readQuery } from './query.js';
 import { Look } from './look.js';
 import { installInput, readInput, restSteering, input } from './input.js';
 import { Game } from './game.js';
-import { propCatalog } from './world.js';
 import { checkForUpdate } from './updates.js';
 import { notice, loadFailed, toggleFps, graphicsLost, filmMode } from './ui.js';
 
@@ -63,7 +62,7 @@ if (query.test) {
     // it was refused or does not match.
     watch: async (base64) => game.core.replay(game.world, base64),
     // The props' sizes this valley was built with: a native replay builds the same valley from them.
-    propCatalog: () => propCatalog(),
+    propCatalog: () => game.props.catalog(),
     // A villain of that kind at (x, z) in the run: its index in the villain list; a clear error
     // (and nobody spawned) for an unknown kind or a position that is not a finite number.
     spawn: (kind, x, z) => {
