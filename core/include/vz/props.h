@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vz/name_list.h"
+
 namespace vz {
 
 // The libraries props are placed from; puffFar holds the puff trees, lighter, for the wooded rim.
@@ -29,17 +31,8 @@ namespace vz {
   X(animals, deer) X(animals, horse) X(animals, chicken) X(animals, dog)                                 \
   X(puff, puff0) X(puff, puff1) X(puff, puff2) X(puff, puff3) X(puff, puff4) X(puff, puff5)
 
-enum class PropLibrary : uint8_t {
-#define VZ_PROP_LIBRARY_ENUM(name) name,
-  VZ_PROP_LIBRARIES(VZ_PROP_LIBRARY_ENUM)
-#undef VZ_PROP_LIBRARY_ENUM
-};
-
-inline constexpr std::array PROP_LIBRARIES = {
-#define VZ_PROP_LIBRARY_NAME(name) std::string_view(#name),
-    VZ_PROP_LIBRARIES(VZ_PROP_LIBRARY_NAME)
-#undef VZ_PROP_LIBRARY_NAME
-};
+enum class PropLibrary : uint8_t { VZ_PROP_LIBRARIES(VZ_ENUM_ENTRY) };
+inline constexpr std::array PROP_LIBRARIES = {VZ_PROP_LIBRARIES(VZ_NAME_ENTRY)};
 inline constexpr std::string_view libraryName(PropLibrary l) { return PROP_LIBRARIES[static_cast<size_t>(l)]; }
 
 enum class Prop : uint8_t {
