@@ -61,6 +61,7 @@ std::string tablesJson() {
               {"STATES", vz::STATES},
               {"EVENT_KINDS", vz::EVENT_KINDS},
               {"STORED_KEYS", vz::STORED_KEYS},
-              {"STEER_MODES", vz::STEER_MODES}}
+              {"STEER_MODES", vz::STEER_MODES},
+              {"COMMANDS", vz::COMMANDS}}
       .dump();
 }

@@ -99,6 +99,12 @@ export function showHint() {
   hintTimer = setTimeout(() => el.classList.add('faded'), HINT_MS);
 }
 
+// The how-to lines and the in-game hint for the keys or buttons in force (bindings.js helpTexts).
+export function showHelp(texts) {
+  for (const line of ['steer', 'sprint', 'camera', 'zoom', 'pause']) $(`help-${line}`).textContent = texts[line];
+  $('hint').textContent = texts.hint;
+}
+
 export function fillMenu({ sens, music, sound, gfx }) {
   $('o-sens').value = sens;
   $('o-music').checked = music;
@@ -184,7 +190,9 @@ export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
     film.toasts.push({ el, born: film.t });
     return;
   }
-  el.animate([{ opacity: 1, translate: '0 0' }, { opacity: 0, translate: `0 -${TOAST_RISE}px` }],
+  // Reduced motion: the toast fades where it stands.
+  const rise = document.documentElement.classList.contains('calm') ? 0 : TOAST_RISE;
+  el.animate([{ opacity: 1, translate: '0 0' }, { opacity: 0, translate: `0 -${rise}px` }],
     { duration: TOAST_LIFE * 1000, easing: 'ease-out', fill: 'forwards' });
   setTimeout(() => el.remove(), TOAST_LIFE * 1000);
 }
