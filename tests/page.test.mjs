@@ -75,12 +75,20 @@ describe('a scripted page', () => {
       { id: 'classic', name: 'CLASSIC', back: 3, up: 19, look: 0, fov: 52 },
       { id: 'head', name: 'HEAD CAM', back: 5.4, up: 2.8, look: 16, fov: 72 },
     ]);
-    // every kind of event the core can send has a handler on the page
+    // every kind of event and every sound the core can send has a handler on the page
     const unhandled = await page.evaluate(async () => {
       const { EVENTS } = await import('./js/game.js');
-      return __VN.game.tables.EVENT_KINDS.filter((kind) => !EVENTS[kind]);
+      const { SFX } = await import('./js/audio.js');
+      const { tables } = __VN.game;
+      return [...tables.EVENT_KINDS.filter((kind) => !EVENTS[kind]), ...tables.SOUNDS.filter((name) => !SFX[name])];
     });
     assert.deepEqual(unhandled, []);
+    // and a sound nobody handles is an error in scripted mode, never a silent drop
+    const refused = await page.evaluate(() => {
+      try { game.sfx('noSuchSound', [], 0, 1); } catch (e) { return e.message; }
+      return 'played';
+    });
+    assert.match(refused, /noSuchSound/);
     const size = await page.$eval('#gl', (c) => [c.width, c.height]);
     assert.deepEqual(size, [1280, 720]);
     assert.deepEqual(page.errors, []);

@@ -45,7 +45,7 @@ void Run::start(const RunStart& s) {
 
 void Run::banner(const std::string& text, int ms, const std::string& color) { note(bannerEvent(text, ms, color)); }
 
-void Run::sound(const std::string& name, nlohmann::json args) {
+void Run::sound(Sound name, nlohmann::json args) {
   note(soundEvent(name, std::move(args), t, score.combo));
 }
 

@@ -22,12 +22,12 @@ void Run::eat(int i) {
   Score::Eaten r = score.eat(C, t);
   eatFx = 1;
   if (gold) {
-    sound("coinGold");
+    sound(Sound::coinGold);
     banner("🥇 GOLD BTC!", 1300, "#ffd700");
   } else {
-    sound("coin");
+    sound(Sound::coin);
   }
-  sound("combo", {score.combo});
+  sound(Sound::combo, {score.combo});
   std::string text = std::string("+").append(std::to_string(r.pts)).append(" ").append(C.n);
   if (score.combo > 1) text.append(" x").append(std::to_string(score.combo));
   toast(text, c.x, c.y + 1.8, c.z, C.c);
@@ -37,12 +37,12 @@ void Run::eat(int i) {
   if (score.combo >= 8) earn("combo8");
   if (r.speed) {
     banner("⚡ SPEED MINING x2", 1200);
-    sound("speedBonus");
+    sound(Sound::speedBonus);
     earn("speed_demon");
   }
   if (r.halving) {
     banner("⛏ HALVING EVENT ⛏", 1600);
-    sound("halving");
+    sound(Sound::halving);
     kick(0.5);
     spawnGold();
   }
@@ -51,7 +51,7 @@ void Run::eat(int i) {
                 kBullTime, rnd);
     bullT = kBullTime;
     banner("🐂 BULL RUN! 🐂", 1400, "#4ade80");
-    sound("bullRun");
+    sound(Sound::bullRun);
   }
 }
 
@@ -70,7 +70,7 @@ void Run::powerUp(int k) {
   const PowerUp& p = PU[k];
   active[k] = p.dur;  // a second pickup restarts it; nothing adds up
   banner(std::string(p.icon) + " " + std::string(p.name) + "!", 1200, std::string(p.c));
-  sound(k == Pu::Laser ? "laserPickup" : k == Pu::Freeze ? "freeze" : "powerup");
+  sound(k == Pu::Laser ? Sound::laserPickup : k == Pu::Freeze ? Sound::freeze : Sound::powerup);
   if (k == Pu::Laser) laserKills = 0;
 }
 
@@ -84,7 +84,7 @@ void Run::die(const std::string& msg, Villain* v) {
   note(DeathBegan{});
   deadT = rules_.scripted ? kDyingTimeScripted : kDyingTime;
   cause = msg;
-  sound("death");
+  sound(Sound::death);
   kick(1);
   banner("LIQUIDATED", 1500, "#ff5468");
   if (v) villains.play(*v, Clip::Happy);

@@ -264,7 +264,7 @@ bool Run::selfCheck() {
   if (res.absorbed) {
     active[Pu::Shield] = 0;
     puEnded(Pu::Shield);
-    sound("shieldBlock");
+    sound(Sound::shieldBlock);
     banner("🛡️ SHIELD!", 1000, "#00e5ff");
     kick(0.4);
     sim.heading = wrapAngle(sim.heading + kShieldSwerve);
@@ -278,7 +278,7 @@ bool Run::selfCheck() {
   sim.shrinkTo(res.len);
   coins.spill(burst_, rnd, kCutSpillGrace);
   banner("✂️ CUT! \u2212" + std::to_string(res.dropped), kCutBannerMs, "#ff6e9c");
-  sound("death");
+  sound(Sound::death);
   kick(0.6);
   cuts += 1;
   return true;
@@ -316,7 +316,7 @@ void Run::liquidate(const std::vector<int>& inside) {
   }
   banner(inside.size() == 1 ? "🌀 LIQUIDATED!" : "🌀 " + std::to_string(inside.size()) + "\u00d7 LIQUIDATED!", 1500,
          "#ffd23f");
-  sound("killStreak");
+  sound(Sound::killStreak);
   kick(0.5);
   earn("coil");
 }

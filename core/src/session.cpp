@@ -118,7 +118,7 @@ void Session::banner(const std::string& text, int ms, const std::string& color) 
   emit(bannerEvent(text, ms, color));
 }
 
-void Session::sound(const std::string& name) { emit(soundEvent(name, json::array(), run_.t, run_.score.combo)); }
+void Session::sound(Sound name) { emit(soundEvent(name, json::array(), run_.t, run_.score.combo)); }
 
 std::vector<Event> Session::takeEvents() { return std::exchange(events_, {}); }
 
@@ -167,7 +167,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   if (rig) rig->first = true;
   setState(State::Play);
   emit({{"kind", "hint"}});
-  sound("start");
+  sound(Sound::start);
   banner("MINE THE COINS!", 1400);
 }
 
@@ -190,7 +190,7 @@ void Session::earn(const std::string& id) {
   store("achs", profile.achs);
   if (const Achievement* a = findAchievement(id)) {
     banner(std::string(a->icon) + " " + std::string(a->name) + "!", 1800, "#ffd700");
-    sound("achievement");
+    sound(Sound::achievement);
   }
 }
 
@@ -266,7 +266,7 @@ void Session::render(double dt, double pageMs) {
     camTarget = {sim.x, sim.y + 1, sim.z};
   }
   maxLen_ = std::max(maxLen_, run_.sim.len);
-  for (const std::string& name : run_.villains.sfxQueue) sound(name);
+  for (Sound name : run_.villains.sfxQueue) sound(name);
   run_.villains.sfxQueue.clear();
   auto& h = frameData.header;
   h[Slot::state] = static_cast<float>(state);

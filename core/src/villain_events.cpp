@@ -30,7 +30,7 @@ std::optional<int> Run::spawn(Kind kind, double x, double z) {
 }
 
 void Run::villainEvent(const VillainEvent& e) {
-  if (e.type == VillainEvent::Burst) sound("diggerBurst");
+  if (e.type == VillainEvent::Burst) sound(Sound::diggerBurst);
   if (e.type == VillainEvent::Audit) audit();
 }
 
@@ -39,7 +39,7 @@ void Run::audit() {
   const int loss = std::min(auditLoss(sim.len), sim.len);
   if (on(Pu::Shield)) {
     active[Pu::Shield] = 0;
-    sound("shieldBlock");
+    sound(Sound::shieldBlock);
     banner("🛡️ SHIELD!", 1000, "#00e5ff");
     return;
   }
@@ -49,7 +49,7 @@ void Run::audit() {
     coins.spill(burst_, rnd);
   }
   banner("🧾 AUDITED! \u2212" + std::to_string(loss), 1300, "#3fcf6a");
-  sound("shieldBlock");
+  sound(Sound::shieldBlock);
   kick(0.4);
 }
 
@@ -64,7 +64,7 @@ void Run::contacts() {
         zap(v, 25, "⚡ CRUSHED!");
       } else if (on(Pu::Shield)) {
         active[Pu::Shield] = 0;
-        sound("shieldBlock");
+        sound(Sound::shieldBlock);
         banner("🛡️ SAVED!", 1000, "#00e5ff");
         // Stunned, turned round and pushed straight away from the head (along the heading when on it).
         const double ux = d > 0 ? dx / d : fm::sin(sim.heading), uz = d > 0 ? dz / d : fm::cos(sim.heading);
@@ -83,7 +83,7 @@ void Run::contacts() {
       score.add(10);
       score.closeCalls += 1;
       toast("😱 CLOSE CALL +10", v.x, v.y + 2.6, v.z, "#ffe36b");
-      sound("nearMiss");
+      sound(Sound::nearMiss);
       earn("close_call");
     }
   }
@@ -106,14 +106,14 @@ void Run::lasers(double dt) {
     laserTargets = {aim, aim};
     if (laserT <= 0) {
       laserT = kLaserRefire;
-      sound("laserHit");
+      sound(Sound::laserHit);
       zap(*target, 25, "👁 ZAPPED! +25");
       laserKills += 1;
       earn("laser_kill");
     }
   } else if (laserT <= 0) {
     laserT = kLaserHum;
-    sound("laserHum");
+    sound(Sound::laserHum);
   }
 }
 

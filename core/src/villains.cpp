@@ -162,7 +162,7 @@ Villain* Villains::spawn(Kind kind, double x, double z, Rng& rnd) {
       v.visible = false;
       v.ring = true;
       v.ringX = x, v.ringY = v.y, v.ringZ = z;
-      sfxQueue.emplace_back("diggerWarn");
+      sfxQueue.push_back(Sound::diggerWarn);
       break;
     case Kind::Irs:
       play(v, Clip::Walk);

@@ -243,7 +243,7 @@ TEST(Villains, SecAgentWarnsChasesAndBurrows) {
   Stage run(headAt({s.x, s.z + 40}, std::numbers::pi / 2));
   Villains vs(&genesisWorld());
   vs.spawn(Kind::Sec, s.x, s.z, run.rnd);
-  ASSERT_EQ(vs.sfxQueue, std::vector<std::string>{"diggerWarn"});
+  ASSERT_EQ(vs.sfxQueue, std::vector<Sound>{Sound::diggerWarn});
   const Villain& v = vs.list[0];
   auto events = run.step(vs, 65);  // 1.083 s: still warning
   EXPECT_TRUE(events.empty());

@@ -60,6 +60,7 @@ std::string tablesJson() {
               {"PU", pu},
               {"STATES", vz::STATES},
               {"EVENT_KINDS", vz::EVENT_KINDS},
+              {"SOUNDS", vz::SOUNDS},
               {"STORED_KEYS", vz::STORED_KEYS},
               {"STEER_MODES", vz::STEER_MODES},
               {"COMMANDS", vz::COMMANDS}}

@@ -4,7 +4,7 @@
 #include <string>
 
 // {"TUNE", "PU", "VIEWS", "TUBE", "COIN_TYPES", "COIN", "CRATES", "KINDS", "VILLAIN", "STATES", "EVENT_KINDS",
-// "STORED_KEYS", "STEER_MODES", "COMMANDS"}: the tables the page and the automation read.
+// "SOUNDS", "STORED_KEYS", "STEER_MODES", "COMMANDS"}: the tables the page and the automation read.
 std::string tablesJson();
 // {name: digest}: what the parity test compares with the native CLI.
 std::string parityDigestsJson();

@@ -3,7 +3,7 @@
 import * as THREE from 'three';
 import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
-import { initAudio, setSound, setMusic, play, A } from './audio.js';
+import { initAudio, setSound, setMusic, play, A, SFX } from './audio.js';
 import { ZivorView } from './snakeview.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
@@ -208,17 +208,24 @@ export class Game {
     this.minimap.draw(m);
   }
 
-  // The core's events, oldest first. A kind without a handler is a fault: loud in scripted mode.
+  // The core's events, oldest first. A kind without a handler is a fault.
   apply() {
     for (const e of this.core.takeEvents()) {
       const handle = EVENTS[e.kind];
       if (handle) handle(this, e);
-      else if (this.query.test) throw new Error(`no handler for the core's event "${e.kind}"`);
-      else console.error(`no handler for the core's event "${e.kind}"`);
+      else this.fault(`no handler for the core's event "${e.kind}"`);
     }
   }
 
+  // A name from the core the page does not know: loud in scripted mode, logged otherwise.
+  fault(message) {
+    if (this.query.test) throw new Error(message);
+    console.error(message);
+  }
+
+  // Checked even in scripted mode, which plays nothing: a misspelt sound fails the tests.
   sfx(name, args, t, combo) {
+    if (!Object.hasOwn(SFX, name)) return this.fault(`no effect for the core's sound "${name}"`);
     if (this.query.film && Array.isArray(window.__sfxLog)) window.__sfxLog.push({ name, args, t, combo });
     if (!this.query.test) play(name, ...args);
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "vz/sounds.h"
+
 namespace vz {
 
 inline constexpr std::array<std::string_view, 15> EVENT_KINDS = {
@@ -30,6 +32,7 @@ inline bool isEventKind(std::string_view kind) {
   return std::find(EVENT_KINDS.begin(), EVENT_KINDS.end(), kind) != EVENT_KINDS.end();
 }
 
+
 // One thing for the page to do, in order: {"kind": ..., ...}.
 using Event = nlohmann::json;
 
@@ -40,8 +43,8 @@ inline Event bannerEvent(const std::string& text, int ms, const std::string& col
 }
 
 // `t`: the run time it sounds at; `combo`: the combo then, for the chime's pitch.
-inline Event soundEvent(const std::string& name, nlohmann::json args, double t, int combo) {
-  return {{"kind", "sound"}, {"name", name}, {"args", std::move(args)}, {"t", t}, {"combo", combo}};
+inline Event soundEvent(Sound sound, nlohmann::json args, double t, int combo) {
+  return {{"kind", "sound"}, {"name", soundName(sound)}, {"args", std::move(args)}, {"t", t}, {"combo", combo}};
 }
 
 inline Event toastEvent(const std::string& text, double x, double y, double z, std::string_view color) {

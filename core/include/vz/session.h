@@ -127,7 +127,7 @@ class Session {
   void store(const std::string& key, const nlohmann::json& value);
   void storeText(const std::string& key, const std::string& text);
   void banner(const std::string& text, int ms, const std::string& color = DEFAULT_BANNER);
-  void sound(const std::string& name);
+  void sound(Sound name);
   void over();
   void meterFrameRate(double dt);
   // One run step of at most a frame's time, and what the run said in it.

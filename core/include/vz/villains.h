@@ -14,6 +14,7 @@
 
 #include "vz/rng.h"
 #include "vz/sim.h"
+#include "vz/sounds.h"
 #include "vz/world.h"
 
 namespace vz {
@@ -178,7 +179,7 @@ class Villains {
   int writeLooks(std::span<float> out);
 
   std::vector<Villain> list;           // spawn order, including those still squashing
-  std::vector<std::string> sfxQueue;   // sound names the villains want played, oldest first
+  std::vector<Sound> sfxQueue;   // sounds the villains want played, oldest first
   double t = 0;                        // the manager's clock
   double spawnT = 2.5;                 // seconds to the next spawn attempt
 

@@ -1,0 +1,31 @@
+// The sounds the core asks the page to play.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vz {
+
+// One list makes both the sounds the core asks for and the names the page plays them by: a name
+// the page has no effect for fails its tests, and an unknown one is an error in scripted mode.
+#define VZ_SOUNDS(X)                                                              \
+  X(start) X(coin) X(coinGold) X(combo) X(speedBonus) X(halving) X(bullRun)      \
+  X(powerup) X(laserPickup) X(freeze) X(death) X(shieldBlock) X(killStreak)      \
+  X(achievement) X(nearMiss) X(laserHit) X(laserHum) X(diggerWarn) X(diggerBurst)
+
+enum class Sound : uint8_t {
+#define VZ_SOUND_ENUM(name) name,
+  VZ_SOUNDS(VZ_SOUND_ENUM)
+#undef VZ_SOUND_ENUM
+};
+
+inline constexpr std::array SOUNDS = {
+#define VZ_SOUND_NAME(name) std::string_view(#name),
+    VZ_SOUNDS(VZ_SOUND_NAME)
+#undef VZ_SOUND_NAME
+};
+inline constexpr std::string_view soundName(Sound s) { return SOUNDS[static_cast<size_t>(s)]; }
+
+}  // namespace vz
