@@ -199,6 +199,46 @@ test('gamepad: proportional steering with the chosen curve, bound buttons, and t
   assert.deepEqual(page.errors, []);
 });
 
+test('colour: villain kinds differ by shape on the minimap, a colour-vision palette moves their colours, toasts read at 4.5:1', async () => {
+  // the four kinds' marks 40 m apart; each as the pixels of its colour in a patch round it, and its centre
+  const marks = (vision, oneColour) => page.evaluate(async ([vision, oneColour]) => {
+    (await import('./js/settings.js')).changeSettings({ colourVision: vision });
+    const { minimap, villains } = game;
+    const g = minimap.canvas.getContext('2d');
+    const s = minimap.canvas.width, k = s / 340;
+    const dots = ['banker', 'sec', 'irs', 'fed'].map((key, i) => [-60 + 40 * i, 0, key, oneColour ?? villains.colours[i]]);
+    minimap.draw({ x: 0, z: 0, yaw: 0, body: new Float32Array(0), bodyCount: 0, R: 0.66, crateCount: 0, villains: dots, gold: null });
+    const hex = (d) => '#' + [...d.slice(0, 3)].map((c) => c.toString(16).padStart(2, '0')).join('');
+    return dots.map(([x, , , colour]) => {
+      const u = Math.round(s / 2 - k * x), v = s / 2;  // yaw 0: world +x is screen left
+      const patch = g.getImageData(u - 10, v - 10, 21, 21).data;
+      let shape = '';
+      for (let i = 0; i < patch.length; i += 4) shape += hex(patch.subarray(i, i + 4)) === colour ? '#' : '.';
+      return { shape, centre: hex(g.getImageData(u, v, 1, 1).data), ring: hex(g.getImageData(u + 8, v, 1, 1).data) };
+    });
+  }, [vision, oneColour]);
+  const alike = await marks('normal', '#ffffff');
+  assert.equal(new Set(alike.map((m) => m.shape)).size, 4, 'in one colour the four marks still differ');
+  const safe = await marks('deuteranopia');
+  assert.deepEqual(safe.map((m) => m.centre).filter((c, i) => i !== 2), ['#d55e00', '#f0e442', '#cc79a7']);
+  assert.equal(safe[2].ring, '#56b4e9', 'the IRS mark is a ring in its colour');
+  assert.notEqual(safe[2].centre, '#56b4e9', 'with the ground showing inside');
+  const normal = await marks('normal');
+  assert.deepEqual(normal.map((m) => m.centre).filter((c, i) => i !== 2), ['#cc2222', '#ff6633', '#3eb46a']);
+
+  const contrast = await page.evaluate(async () => {
+    const { readableOn } = await import('./js/palette.js');
+    const lum = (h) => {
+      const [r, g, b] = [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16) / 255).map((s) => (s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const plate = '#3e374f';
+    return ['#cc2222', '#3eb46a', '#ff6e9c', '#ffe36b', '#ffffff', '#1c1430'].map((c) => (lum(readableOn(c, plate)) + 0.05) / (lum(plate) + 0.05));
+  });
+  assert.ok(contrast.every((r) => r >= 4.5), contrast.join(', '));
+  await page.evaluate(async () => (await import('./js/settings.js')).resetSettings());
+});
+
 test('reduced motion is on by default when the system asks for it', async () => {
   const calm = async (reducedMotion) => {
     await page.emulateMedia({ reducedMotion });

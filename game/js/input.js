@@ -33,8 +33,8 @@ export function restSteering() {
 }
 
 const held = (action) => settings.keys[action].some((code) => keys.has(code));
-// The command a key asks for: a fixed one (Escape, Enter, R, F3) or its action's.
-const keyCommand = (code) => FIXED_COMMANDS[code] ?? ACTIONS.find((a) => a.command && settings.keys[a.id].includes(code))?.command;
+// The command a key asks for: its action's, or else a fixed one (Escape, Enter, R, F3).
+const keyCommand = (code) => ACTIONS.find((a) => a.command && settings.keys[a.id].includes(code))?.command ?? FIXED_COMMANDS[code];
 
 // The device the player used last, 'keys' or 'pad': the help names its keys or its buttons.
 let device = 'keys';

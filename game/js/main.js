@@ -41,7 +41,7 @@ watchSettings((s) => {
   root.classList.toggle('calm', s.reducedMotion);
   look.fovOffset = s.fovOffset;
   root.style.setProperty('--ui', s.uiScale / 100);
-  root.dataset.vision = s.colourVision;
+  game.villains?.recolour();  // the minimap and the HUD read the palette as they draw
   help();
 });
 

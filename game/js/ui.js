@@ -1,5 +1,6 @@
 // The overlay: cards per state, banner, HUD, game-over card, menu options, loading progress.
 import { Vector3 } from 'three';
+import { readableOn, puColour } from './palette.js';
 
 const $ = (id) => document.getElementById(id);
 const show = (id, on) => $(id).classList.toggle('hidden', !on);
@@ -149,7 +150,7 @@ export function hud(h) {
   tiles = h.pus.map((p) => {
     const tile = document.createElement('div');
     tile.className = 'pu';
-    tile.style.setProperty('--c', p.c);
+    tile.style.setProperty('--c', puColour(p.i, p.c));
     const icon = document.createElement('span');
     icon.textContent = p.icon;
     const bar = document.createElement('i');
@@ -173,6 +174,7 @@ export function hudBars(H, S) {
 
 // A short text rising from a world point; points behind the camera show nothing.
 const MAX_TOASTS = 14, TOAST_LIFE = 1.1, TOAST_RISE = 60;
+const TOAST_PLATE = '#3e374f';  // the toast's backing (style.css) at its lightest, over a white sign or sky
 const projected = new Vector3();
 export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
   const p = projected.set(x, y, z).project(camera);
@@ -180,7 +182,7 @@ export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
   const el = document.createElement('div');
   el.className = 'toast';
   el.textContent = text;
-  el.style.color = color;
+  el.style.color = readableOn(color, TOAST_PLATE);
   el.style.left = `${((p.x + 1) / 2) * 100}%`;
   el.style.top = `${((1 - p.y) / 2) * 100}%`;
   const box = $('toasts');
