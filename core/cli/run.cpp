@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -28,9 +29,11 @@ constexpr double kHoldReach = 0.5, kHoldSeconds = 3, kEscapeSeconds = 8;
 
 int runUsage(const std::string& command, const std::string& problem) {
   std::cerr << "vorna " << command << ": " << problem << "\nusage: vorna " << command
-            << " [--seed TEXT] --run N --seconds S [--dt 1/60] [--start X,Z,HEADING]\n"
-               "  --run a number, --seconds above 0 and up to 86400, --dt above 0 and up to 0.05 (a/b or decimal),\n"
+            << " [--seed TEXT] --run N --seconds S [--dt 1/60] [--start X,Z,HEADING]"
+            << (command == "run" ? " [--record FILE]\n" : "\n")
+            << "  --run a number, --seconds above 0 and up to 86400, --dt above 0 and up to 0.05 (a/b or decimal),\n"
                "  --start the head's start point and heading (default: the run's own start)\n";
+  if (command == "run") std::cerr << "  --record the run's replay record, written to FILE\n";
   return 2;
 }
 
@@ -88,6 +91,7 @@ struct RunPlan {
   std::string seed = "genesis";
   double run = 0, seconds = 0, dt = 1.0 / 60;
   vz::StartOptions start;
+  std::string recordTo;
 };
 
 // The options both commands take; what is wrong with them, if anything.
@@ -101,6 +105,7 @@ std::optional<std::string> parsePlan(const std::vector<std::string>& args, RunPl
     else if (key == "--run") run = number(value);
     else if (key == "--seconds") seconds = number(value);
     else if (key == "--dt") dt = fraction(value);
+    else if (key == "--record") plan.recordTo = value;
     else if (key == "--start") {
       auto at = startAt(value);
       if (!at) return "--start takes X,Z,HEADING";
@@ -113,6 +118,22 @@ std::optional<std::string> parsePlan(const std::vector<std::string>& args, RunPl
   plan.run = *run, plan.seconds = *seconds, plan.dt = *dt;
   plan.start.seed = *run;
   return std::nullopt;
+}
+
+bool writeRecord(const vz::Session& s, const std::string& path) {
+  std::string why;
+  auto bytes = s.record(why);
+  if (!bytes) {
+    std::cerr << "vorna run: no record: " << why << "\n";
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  if (!out.flush()) {
+    std::cerr << "vorna run: could not write the record to " << path << "\n";
+    return false;
+  }
+  return true;
 }
 
 // A session on the plan's valley, in play from the plan's start; without the autopilot, a held run
@@ -199,6 +220,7 @@ int runCommand(const std::vector<std::string>& args) {
               {"peakRssKiB", peakRssKiB()},
               {"digest", s.digest()}};
   std::cout << out.dump() << "\n";
+  if (!plan.recordTo.empty() && !writeRecord(s, plan.recordTo)) return 1;
   return ok ? 0 : 1;
 }
 
@@ -207,6 +229,7 @@ int runCommand(const std::vector<std::string>& args) {
 int stuckCommand(const std::vector<std::string>& args) {
   RunPlan plan;
   if (auto problem = parsePlan(args, plan)) return runUsage("stuck", *problem);
+  if (!plan.recordTo.empty()) return runUsage("stuck", "unknown option --record");
   vz::Session s = playing(plan, false);
   const vz::Run& run = s.run();
 

@@ -21,8 +21,9 @@ int usage() {
                "       vorna digests\n"
                "       vorna world [--seed S] [--probe X,Z [X,Z ...]]\n"
                "       vorna map [--seed S] --out FILE.png\n"
-               "       vorna run [--seed TEXT] --run N --seconds S [--dt 1/60]\n"
-               "       vorna stuck [--seed TEXT] --run N --seconds S [--dt 1/60]\n";
+               "       vorna run [--seed TEXT] --run N --seconds S [--dt 1/60] [--record FILE]\n"
+               "       vorna stuck [--seed TEXT] --run N --seconds S [--dt 1/60]\n"
+               "       vorna replay FILE [--props CATALOG.json]\n";
   return 2;
 }
 
@@ -79,5 +80,6 @@ int main(int argc, char** argv) {
   if (cmd == "map") return mapCommand(args);
   if (cmd == "run") return runCommand(args);
   if (cmd == "stuck") return stuckCommand(args);
+  if (cmd == "replay") return replayCommand(args);
   return usage();
 }

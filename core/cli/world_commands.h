@@ -1,5 +1,6 @@
 // The valley on the command line: `vorna world` (a JSON summary, with probes), `vorna map` (a PNG)
-// `vorna run` (a headless autopilot run) and `vorna stuck` (where autopilot runs were held in place).
+// `vorna run` (a headless autopilot run), `vorna stuck` (where autopilot runs were held in place)
+// and `vorna replay` (a run's record played again).
 #pragma once
 
 #include <string>
@@ -9,3 +10,4 @@ int worldCommand(const std::vector<std::string>& args);
 int mapCommand(const std::vector<std::string>& args);
 int runCommand(const std::vector<std::string>& args);
 int stuckCommand(const std::vector<std::string>& args);
+int replayCommand(const std::vector<std::string>& args);

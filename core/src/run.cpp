@@ -6,7 +6,13 @@
 #include <limits>
 #include <numbers>
 
+#include "vz/numtext.h"
+
 namespace vz {
+
+Rng runStream(const std::string& worldSeed, double runSeed) {
+  return Rng(hashStr(std::string_view("run:" + worldSeed + ":" + jsNumberText(runSeed))));
+}
 
 Run::Run(const World* world, RunRules rules)
     : sim({.x = 0, .y = 0, .z = 40, .heading = std::numbers::pi}), coins(world), world_(world), rules_(rules) {}

@@ -35,24 +35,53 @@ int64_t bodyKey(int64_t cx, int64_t cz) { return cx * 10007 + cz; }
 
 }  // namespace
 
-void Run::step(double dt, Input& input, const Viewpoint& view) {
-  if (ended()) return;
+StepInput Run::step(double dt, Input& input, const Viewpoint& view) {
+  StepInput in{.dt = dt};
+  if (ended() || !tick(dt)) return in;
+  if (rules_.autopilot) autopilot(input, sim, coins, villains.list, t, near_);
+  in = consume(dt, input, view);
+  advance(in, view);
+  return in;
+}
+
+void Run::step(const StepInput& in, const Viewpoint& view) {
+  if (!ended() && tick(in.dt)) advance(in, view);
+}
+
+bool Run::tick(double dt) {
   t += dt;
   tickPowerUps(dt);
   int combo = score.combo;
   score.tick(dt);
   if (score.combo != combo) note(Event{{"kind", "combo"}, {"combo", score.combo}});
-  if (dying_) {
-    deadT -= dt;
-    coins.update(dt, kFarAway, 0, kFarAway, 0, false);
-    villains.animate(dt);
-    return;
+  if (!dying_) return true;
+  deadT -= dt;
+  coins.update(dt, kFarAway, 0, kFarAway, 0, false);
+  villains.animate(dt);
+  return false;
+}
+
+// Mouse steering becomes an aim: a heading in whole steps of a turn, the camera's yaw taken in.
+StepInput Run::consume(double dt, const Input& input, const Viewpoint& view) const {
+  StepInput in{.dt = dt, .turn = input.turn, .sprint = input.sprint};
+  if (input.mode == SteerMode::Mouse && input.mouse) {
+    auto [mx, my] = *input.mouse;
+    if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
+      // Screen-up is the camera's forward, screen-right a right turn.
+      double want = wrapAngle(view.yaw.value_or(sim.heading) + fm::atan2(-mx, -my));
+      in.aim = static_cast<int32_t>(std::lround(want / (2 * std::numbers::pi) * AIM_STEPS));
+      in.turn = 0;
+    }
   }
-  if (rules_.autopilot) autopilot(input, sim, coins, villains.list, t, near_);
-  steer(dt, input, view);
+  return in;
+}
+
+void Run::advance(const StepInput& in, const Viewpoint& view) {
+  const double dt = in.dt;
+  steer(in);
 
   Surface below = surface(sim.x, sim.z, sim.y);
-  bool sprinting = input.sprint && sim.len > TUNE.minLen;
+  bool sprinting = in.sprint && sim.len > TUNE.minLen;
   double speed = TUNE.speed;
   if (sprinting) speed *= TUNE.sprint;
   if (on(Pu::Overclock)) speed *= kOverclock;
@@ -120,21 +149,17 @@ void Run::turnToward(double want, double most) {
   sim.heading = wrapAngle(sim.heading + std::clamp(wrapAngle(want - sim.heading), -most, most));
 }
 
-void Run::steer(double dt, const Input& input, const Viewpoint& view) {
-  double rate = TUNE.turnRate * sens_;
-  if (input.mode == SteerMode::Mouse && input.mouse) {
-    auto [mx, my] = *input.mouse;
-    if (std::sqrt(mx * mx + my * my) > kMouseDeadZone) {
-      // Screen-up is the camera's forward, screen-right a right turn.
-      double want = view.yaw.value_or(sim.heading) + fm::atan2(-mx, -my);
-      double off = wrapAngle(want - sim.heading);
-      steerWay_ = std::fabs(off) < kSteerIntent ? 0 : off > 0 ? 1 : -1;
-      turnToward(want, rate * dt);
-      return;
-    }
+void Run::steer(const StepInput& in) {
+  const double most = TUNE.turnRate * sens_ * in.dt;
+  if (in.aim) {
+    double want = *in.aim * (2 * std::numbers::pi / AIM_STEPS);
+    double off = wrapAngle(want - sim.heading);
+    steerWay_ = std::fabs(off) < kSteerIntent ? 0 : off > 0 ? 1 : -1;
+    turnToward(want, most);
+    return;
   }
-  steerWay_ = input.turn > 0 ? 1 : input.turn < 0 ? -1 : 0;
-  sim.heading = wrapAngle(sim.heading + input.turn * rate * dt);
+  steerWay_ = in.turn > 0 ? 1 : in.turn < 0 ? -1 : 0;
+  sim.heading = wrapAngle(sim.heading + in.turn * most);
 }
 
 void Run::burnLength(double dt, bool sprinting) {

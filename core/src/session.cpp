@@ -20,6 +20,7 @@ using nlohmann::json;
 namespace {
 
 constexpr double kMaxFrame = 0.05;   // a stall slows the game instead of making it jump
+constexpr double kSteadyFrame = 0.00025;
 constexpr double kMaxStep = 10;      // the most run time one step call covers
 constexpr double kSlowFps = 48;      // a one-second window under this counts as slow
 constexpr int kSlowWindows = 3;      // consecutive slow windows before stepping down
@@ -54,6 +55,7 @@ Session::Session(PageOptions options, const StoredValues& stored)
 void Session::useWorld(std::shared_ptr<World> world) {
   world_ = std::move(world);
   run_.useWorld(world_.get());
+  worldDigest_ = worldDigest(*world_);
   frameData.coins = run_.coins.matrices;
   frameData.fades.resize(2 * world_->occluders.size());
   rig.emplace(*world_, storedView_);
@@ -156,12 +158,23 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
 
   double runSeed = opts.seed && std::isfinite(*opts.seed) ? *opts.seed : std::floor(epochMs);
   auto finite = [](std::optional<double> v, double fallback) { return v && std::isfinite(*v) ? *v : fallback; };
-  run_.start({.rnd = Rng(hashStr(std::string_view("run:" + options_.seed + ":" + decimal(runSeed)))),
-              .x = std::clamp(finite(opts.x, 0), -EDGE, EDGE),
-              .z = std::clamp(finite(opts.z, 78), -EDGE, EDGE),
-              .heading = wrapAngle(finite(opts.heading, std::numbers::pi)),
-              .len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap),
-              .sens = profile.sens});
+  const RunStart from{.rnd = runStream(options_.seed, runSeed),
+                      .x = std::clamp(finite(opts.x, 0), -EDGE, EDGE),
+                      .z = std::clamp(finite(opts.z, 78), -EDGE, EDGE),
+                      .heading = wrapAngle(finite(opts.heading, std::numbers::pi)),
+                      .len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap),
+                      .sens = profile.sens};
+  run_.start(from);
+  recorder_.begin(gameVersion(), {.worldSeed = options_.seed,
+                                  .worldDigest = worldDigest_,
+                                  .runSeed = runSeed,
+                                  .x = from.x,
+                                  .z = from.z,
+                                  .heading = from.heading,
+                                  .len = from.len,
+                                  .sens = from.sens,
+                                  .classic = options_.classic,
+                                  .scripted = options_.test});
   maxLen_ = 0;
   runAchs_.clear();
   if (rig) rig->first = true;
@@ -288,7 +301,7 @@ void Session::step(double dt) {
 }
 
 void Session::stepOnce(double dt) {
-  run_.step(dt, input, viewpoint());
+  recorder_.add(run_.step(dt, input, viewpoint()));
   hear(run_.takeNotes());
   if (run_.ended() && state == State::Dying) over();
 }
@@ -309,18 +322,26 @@ void Session::hear(std::vector<RunNote> notes) {
 
 void Session::die(const std::string& msg) {
   if (state != State::Play) return;
+  recorder_.taint("the run was ended from outside it, so it cannot be replayed");
   run_.die(msg);
   hear(run_.takeNotes());
 }
 
 std::optional<int> Session::spawn(Kind kind, double x, double z) {
   if (state == State::Loading) return std::nullopt;
-  return run_.spawn(kind, x, z);
+  auto placed = run_.spawn(kind, x, z);
+  if (placed) recorder_.taint("a villain was placed from outside the run, so it cannot be replayed");
+  return placed;
 }
 
 void Session::frame(double elapsed, double pageMs) {
   if (state == State::Loading) return;
   double dt = std::isfinite(elapsed) ? std::clamp(elapsed, 0.0, kMaxFrame) : 0;
+  // A steady display's frame times jitter by a fraction of a millisecond; holding one value (in
+  // tenths of a millisecond) while they stay close keeps the game's pace within 2% and lets a replay
+  // record hold the frames as one long run.
+  if (std::fabs(dt - steadyDt_) < kSteadyFrame) dt = steadyDt_;
+  else steadyDt_ = dt = std::round(dt * 1e4) / 1e4;
   if (!options_.test && (state == State::Play || state == State::Dying)) step(dt);
   meterFrameRate(dt);  // before the frame is packed: its events go out with this frame
   render(dt, pageMs);
@@ -341,6 +362,10 @@ void Session::meterFrameRate(double dt) {
     slowWindows_ = 0;
     emit({{"kind", "gfx"}, {"level", level}});
   }
+}
+
+std::optional<std::vector<uint8_t>> Session::record(std::string& why) const {
+  return recorder_.write(summarize(run_), why);
 }
 
 std::string Session::digest() const {

@@ -5,11 +5,13 @@
 
 #include "vz/world.h"
 
-inline const vz::World& genesisWorld() {
-  static std::unique_ptr<vz::World> w = [] {
-    auto made = std::make_unique<vz::World>("genesis");
+inline const std::shared_ptr<vz::World>& genesisValley() {
+  static std::shared_ptr<vz::World> w = [] {
+    auto made = std::make_shared<vz::World>("genesis");
     made->build();
     return made;
   }();
-  return *w;
+  return w;
 }
+
+inline const vz::World& genesisWorld() { return *genesisValley(); }

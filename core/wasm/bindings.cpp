@@ -3,14 +3,21 @@
 
 #include "session_adapter.h"
 #include "tables_adapter.h"
-#include "vz/rng.h"
+#include "vz/replay.h"
 
 using namespace emscripten;
 
 EMSCRIPTEN_BINDINGS(vorna_core) {
-  function("hashStr", +[](const std::string& s) { return vz::hashStr(std::string_view(s)); });
-  function("parityDigests", &parityDigestsJson);
   function("tables", &tablesJson);
+  // A record's bytes played again on the page's valley: the report as JSON, or {"error": why}.
+  function("replay", +[](const WorldHandle& world, const std::string& bytes) {
+    auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    vz::Decoded d = vz::decode(span, vz::gameVersion());
+    if (!d.record) return nlohmann::ordered_json{{"error", d.error}}.dump();
+    vz::Resimulated got = vz::resimulate(*d.record, *world.shared());
+    if (!got.error.empty()) return nlohmann::ordered_json{{"error", got.error}}.dump();
+    return vz::report(*d.record, got).dump();
+  });
 
   class_<SessionHandle>("Session")
       .constructor<std::string, std::string>()
@@ -35,6 +42,7 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
       .function("spawn", &SessionHandle::spawn)
       .function("takeEvents", &SessionHandle::takeEvents)
       .function("snap", &SessionHandle::snap)
+      .function("record", &SessionHandle::record)
       .function("layout", &SessionHandle::layout)
       .function("zoom", &SessionHandle::zoom);
 }

@@ -102,3 +102,11 @@ std::string SessionHandle::snap() const {
               {"villains", villains()}}
       .dump();
 }
+
+emscripten::val SessionHandle::record() const {
+  std::string why;
+  auto bytes = s_.record(why);
+  if (!bytes) return emscripten::val(why);
+  // A copy the page keeps: the view over wasm memory would not outlive this call.
+  return emscripten::val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes->size(), bytes->data()));
+}

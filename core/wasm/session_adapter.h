@@ -2,6 +2,7 @@
 // per-frame numbers.
 #pragma once
 
+#include <emscripten/val.h>
 #include <string>
 
 #include "vz/session.h"
@@ -40,6 +41,8 @@ class SessionHandle {
   std::string spawn(const std::string& kind, double x, double z);
   std::string takeEvents();
   std::string snap() const;
+  // The current or last run's record as a Uint8Array, or why there is none as a string.
+  emscripten::val record() const;
   // Where the frame's slots and arrays live in wasm memory; fixed once the world is in use.
   std::string layout() const { return s_.frameData.layout().dump(); }
   double zoom() const { return s_.zoom; }

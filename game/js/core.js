@@ -54,6 +54,24 @@ export class CoreSession {
   frame(elapsed, pageMs) { this.h.frame(elapsed, pageMs); }
   render(dt, pageMs) { this.h.render(dt, pageMs); }
   takeEvents() { return JSON.parse(this.h.takeEvents()); }
+  // The current or last run's record, base64; an Error saying why there is none.
+  record() {
+    const bytes = this.h.record();
+    if (typeof bytes === 'string') throw new Error(bytes);
+    return toBase64(bytes);
+  }
+
+  // A record (base64) played again through the core on `world`, built as the record's was: its
+  // report. An Error with the reason for a refused record, or for one that ends elsewhere than it says.
+  replay(world, base64) {
+    const out = JSON.parse(this.m.replay(world, fromBase64(base64)));
+    if (out.error) throw new Error(out.error);
+    if (!out.matches) {
+      throw new Error(`the record does not match its run: played again it ends in ${out.digest} with ${out.score} points, `
+        + `not in ${out.recordedDigest}`);
+    }
+    return out;
+  }
   snap() { return JSON.parse(this.h.snap()); }
   get zoom() { return this.h.zoom(); }
 
@@ -71,4 +89,24 @@ export class CoreSession {
     }
     return this.v;
   }
+}
+
+// The largest record the core reads, as base64 text (8 MiB of bytes).
+const MAX_BASE64 = Math.ceil((8 << 20) / 3) * 4;
+
+export function toBase64(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+// Bytes from base64 text; an Error for anything else, or for text longer than any record.
+export function fromBase64(text) {
+  if (typeof text !== 'string') throw new Error('a record is base64 text');
+  if (text.length > MAX_BASE64) throw new Error('the record is too large');
+  if (!/^[A-Za-z0-9+/]*={0,2}$/.test(text) || text.length % 4) throw new Error('the record is not base64 text');
+  const raw = atob(text);
+  const bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  return bytes;
 }

@@ -4,6 +4,7 @@ import { readQuery } from './query.js';
 import { Look } from './look.js';
 import { installInput, readInput, restSteering, input, lastDevice } from './input.js';
 import { Game } from './game.js';
+import { propCatalog } from './world.js';
 import { checkForUpdate } from './updates.js';
 import { notice, loadFailed, toggleFps, graphicsLost, filmMode, showHelp } from './ui.js';
 import { settings, watchSettings } from './settings.js';
@@ -78,6 +79,13 @@ if (query.test) {
     zoom: (z) => { if (z !== undefined) game.setZoom(z); return game.core.zoom; },
     cycleView: () => { game.cycleView(); return game.core.snap().view; },
     snap: () => game.core.snap(),
+    // The current or last run's replay record, base64.
+    replay: () => game.core.record(),
+    // A record played again through the core on this valley (not drawn): its summary, or the reason
+    // it was refused or does not match.
+    watch: async (base64) => game.core.replay(game.world, base64),
+    // The props' sizes this valley was built with: a native replay builds the same valley from them.
+    propCatalog: () => propCatalog(),
     // A villain of that kind at (x, z) in the run: its index in the villain list; a clear error
     // (and nobody spawned) for an unknown kind or a position that is not a finite number.
     spawn: (kind, x, z) => {
@@ -103,6 +111,8 @@ game.init().then(() => {
   requestAnimationFrame((now) => {
     loop(now);
     game.bootTimes.firstFrame = performance.now();
+    // a task of its own, once the menu's first frame is on screen
+    setTimeout(() => game.preparePlay());
   });
   if (!query.test) checkForUpdate(notice);
 }, (err) => {

@@ -21,6 +21,7 @@ class Digest {
     for (char c : s) byte(static_cast<uint8_t>(c));
   }
   std::string hex() const;
+  uint64_t value() const { return h_; }
 
  private:
   void byte(uint8_t b) { h_ = (h_ ^ b) * 1099511628211ull; }

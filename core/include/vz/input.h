@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,6 +27,18 @@ struct Input {
   // to [−1, 1]; a pointer with a coordinate that is not finite is none, any other is clamped to [−1, 1].
   void set(double turn, bool sprint, SteerMode mode, double mouseX, double mouseY);
 };
+
+// What one run step consumed of the input and the camera: all a replay needs to repeat it.
+struct StepInput {
+  double dt = 0;
+  double turn = 0;  // +1 left, −1 right, 0 straight on
+  bool sprint = false;
+  std::optional<int32_t> aim{};  // mouse steering: the heading steered toward, in AIM_STEPS per turn
+  bool operator==(const StepInput&) const = default;
+};
+
+// Mouse steering aims at whole steps of a turn, so a record holds a small number, not a double.
+inline constexpr int32_t AIM_STEPS = 65536;
 
 // One step of auto mode: steers toward the cheapest coin in reach, home from the edges, weaving
 // otherwise, and away from villains and its own body close ahead. `scratch` is reused storage.

@@ -44,6 +44,9 @@ struct RunRules {
   bool autopilot = false;  // the autopilot writes the input of every step
 };
 
+// A run's random stream, from the valley's seed and the run's.
+Rng runStream(const std::string& worldSeed, double runSeed);
+
 // Where a run starts; the session has brought every value into range.
 struct RunStart {
   Rng rnd;  // the run's stream
@@ -84,9 +87,11 @@ class Run {
   void start(const RunStart& s);
 
   // The one way a run moves: dt seconds (above 0, at most one frame's 0.05) with the player's input
-  // and camera. A replay records exactly these and repeats the run by handing them back in order.
-  // With the autopilot on, it writes `input` first: the record then holds what steered.
-  void step(double dt, Input& input, const Viewpoint& view);
+  // and camera. With the autopilot on, it writes `input` first. Returns what the step consumed: a
+  // replay repeats the run by handing those back in order.
+  StepInput step(double dt, Input& input, const Viewpoint& view);
+  // A recorded step, taken again; the view only places the villains' badges.
+  void step(const StepInput& in, const Viewpoint& view = {});
 
   // Ends the run with `msg` (only while it plays); `v` is the villain whose touch ended it, if any.
   void die(const std::string& msg, Villain* v = nullptr);
@@ -134,9 +139,12 @@ class Run {
   void kick(double strength) { note(Kick{strength}); }
   void earn(const std::string& id) { note(Earned{id}); }
 
-  // The step's passes.
+  // The step's passes. `tick` moves the clocks; false once dying, when nothing more is steered.
+  bool tick(double dt);
+  StepInput consume(double dt, const Input& input, const Viewpoint& view) const;
+  void advance(const StepInput& in, const Viewpoint& view);
   void tickPowerUps(double dt);
-  void steer(double dt, const Input& input, const Viewpoint& view);
+  void steer(const StepInput& in);
   void turnToward(double want, double most);
   void burnLength(double dt, bool sprinting);
   void move(double dist, double dt);

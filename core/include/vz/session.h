@@ -18,6 +18,7 @@
 #include "vz/frame.h"
 #include "vz/input.h"
 #include "vz/profile.h"
+#include "vz/replay.h"
 #include "vz/run.h"
 #include "vz/world.h"
 
@@ -96,6 +97,8 @@ class Session {
   std::optional<int> spawn(Kind kind, double x, double z);
   // A digest of the run's state, for replays and the parity check.
   std::string digest() const;
+  // The current or last run's replay record, or nothing and why.
+  std::optional<std::vector<uint8_t>> record(std::string& why) const;
   // One display refresh: clamps the frame time, steps (unless scripted), draws, meters the frame rate.
   void frame(double elapsed, double wallMs);
   // The per-frame drawing state: camera, longest length.
@@ -139,6 +142,9 @@ class Session {
   PageOptions options_;
   std::shared_ptr<World> world_;
   Run run_;
+  Recorder recorder_;
+  std::string worldDigest_;  // of the valley in use, for the records
+  double steadyDt_ = 0;      // the frame time held while frames keep close to it
   std::vector<std::string> runAchs_;  // earned in this run, for the game-over card
   int maxLen_ = 0;                    // the longest the body was in a drawn frame of this run
   std::string storedView_;

@@ -1,0 +1,144 @@
+// Replay records: a run scripted in the page is played again natively to the same digest, and
+// damaged records are refused by the page and by the CLI alike.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { serve, launch, openHeld, ROOT } from './lib/browser.mjs';
+
+const VORNA = path.join(ROOT, 'build/native/core/vorna');
+const dir = mkdtempSync(path.join(tmpdir(), 'vorna-replay-'));
+
+let server, browser, page, recorded, catalogue;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+  page = await openHeld(browser, server.url);
+  // Keys, sprint, another dt and mouse steering through the automation, without drawing a frame.
+  recorded = await page.evaluate(() => {
+    __VN.start({ seed: 42, x: 60, z: 200, heading: 0 });
+    __VN.keys(1, false);
+    __VN.step(90, 1 / 60, false);
+    __VN.keys(0, true);
+    __VN.step(60, 1 / 60, false);
+    __VN.keys(-1, false);
+    __VN.step(45, 1 / 50, false);
+    for (let i = 0; i < 60; i++) {
+      __VN.game.core.setInput({ turn: 0, sprint: false, mode: 'mouse', mouse: { x: 0.6, y: -0.4 + i / 100 } });
+      __VN.game.step(1 / 60);
+    }
+    return { base64: __VN.replay(), snap: __VN.snap() };
+  });
+  catalogue = path.join(dir, 'props.json');
+  writeFileSync(catalogue, JSON.stringify(await page.evaluate(() => __VN.propCatalog())));
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const bytes = () => Buffer.from(recorded.base64, 'base64');
+
+// `vorna replay` on these bytes: its exit status, its JSON and its one-line reason.
+function nativeReplay(record) {
+  const file = path.join(dir, `r${Math.random().toString(36).slice(2)}.vzr`);
+  writeFileSync(file, record);
+  const r = spawnSync(VORNA, ['replay', file, '--props', catalogue], { encoding: 'utf8' });
+  return { status: r.status, out: r.stdout ? JSON.parse(r.stdout) : null, reason: r.stderr.trim() };
+}
+
+// Where the header's step count starts.
+function stepCountAt(record) {
+  let at = 5;  // past the mark and the format version
+  at += 1 + record[at];  // game version
+  at += 1 + record[at];  // world seed
+  at += 8 * 5;  // world digest, run seed, start x, z, heading
+  while (record[at] & 0x80) at++;
+  return at + 1 + 8 + 1;  // past the length, the sensitivity and the flags
+}
+
+const varintEnd = (record, at) => { while (record[at] & 0x80) at++; return at + 1; };
+
+// The record's body with its checksum made good again.
+function sealed(body) {
+  let h = 14695981039346656037n;
+  for (const b of body) h = ((h ^ BigInt(b)) * 1099511628211n) & 0xffffffffffffffffn;
+  const sum = Buffer.alloc(8);
+  sum.writeBigUInt64LE(h);
+  return Buffer.concat([body, sum]);
+}
+
+function withStepCount(record, count) {
+  const at = stepCountAt(record);
+  const varint = [];
+  for (let v = BigInt(count); ; v >>= 7n) {
+    if (v < 0x80n) { varint.push(Number(v)); break; }
+    varint.push(Number(v & 0x7fn) | 0x80);
+  }
+  return sealed(Buffer.concat([record.subarray(0, at), Buffer.from(varint),
+    record.subarray(varintEnd(record, at), record.length - 8)]));
+}
+
+// The first run of steps sprints where it did not (or the other way round).
+function withSprintFlipped(record) {
+  const body = Buffer.from(record.subarray(0, record.length - 8));
+  body[varintEnd(body, stepCountAt(body))] ^= 0x08;
+  return sealed(body);
+}
+
+test('a run scripted in the page replays natively to the same digest, and in the page', async () => {
+  const native = nativeReplay(bytes());
+  assert.equal(native.status, 0, native.reason);
+  assert.equal(native.out.matches, true);
+  assert.equal(native.out.digest, native.out.recordedDigest);
+  assert.ok(native.out.steps > 200, `${native.out.steps} steps`);
+  assert.equal(native.out.score, recorded.snap.score);
+  assert.equal(native.out.len, recorded.snap.len);
+  const watched = await page.evaluate((b) => __VN.watch(b), recorded.base64);
+  assert.equal(watched.digest, native.out.digest);
+  assert.equal(watched.matches, true);
+});
+
+test('a flipped byte, a cut record and an absurd step count are refused by the page and the CLI', async () => {
+  const flipped = bytes();
+  flipped[flipped.length >> 1] ^= 0x20;
+  const cases = [
+    ['flipped', flipped, /checksum does not match/],
+    ['truncated', bytes().subarray(0, bytes().length - 20), /checksum does not match/],
+    ['absurd step count', withStepCount(bytes(), 2n ** 50n), /claims 1125899906842624 steps/],
+  ];
+  for (const [name, record, reason] of cases) {
+    const native = nativeReplay(record);
+    assert.equal(native.status, 1, name);
+    assert.match(native.reason, reason, name);
+    assert.equal(native.reason.split('\n').length, 1, name);
+    const refused = await page.evaluate((b) => __VN.watch(b).then(() => 'resolved', (e) => e.message),
+      record.toString('base64'));
+    assert.match(refused, reason, name);
+  }
+  assert.match(await page.evaluate(() => __VN.watch('not base64!').catch((e) => e.message)), /not base64/);
+});
+
+test('a record that does not end where it says, or was played on another valley, is refused', () => {
+  const changed = nativeReplay(withSprintFlipped(bytes()));
+  assert.equal(changed.status, 1);
+  assert.equal(changed.out.matches, false);
+  assert.match(changed.reason, /^vorna replay: the re-simulation ends in digest [0-9a-f]{16} .*not the recorded/);
+  // Without the page's props' sizes the CLI builds another valley.
+  const file = path.join(dir, 'page.vzr');
+  writeFileSync(file, bytes());
+  const bare = spawnSync(VORNA, ['replay', file], { encoding: 'utf8' });
+  assert.equal(bare.status, 1);
+  assert.match(bare.stderr, /another valley/);
+});
+
+test('vorna run --record writes a record that vorna replay plays to the run\'s digest', () => {
+  const file = path.join(dir, 'auto.vzr');
+  const run = JSON.parse(execFileSync(VORNA, ['run', '--run', '3', '--seconds', '20', '--record', file], { encoding: 'utf8' }));
+  const again = JSON.parse(execFileSync(VORNA, ['replay', file], { encoding: 'utf8' }));
+  assert.equal(again.digest, run.digest);
+  assert.equal(again.matches, true);
+  assert.equal(again.bytes, readFileSync(file).length);
+});
