@@ -63,8 +63,8 @@ export function readInput() {
   return input;
 }
 
-// game: the session facade (command, zoomBy, togglePause, state); commands: { start, toggleFps } for
-// what the core names; card: the settings card, which takes the keys while it is open; deviceChanged(d)
+// game: the session facade (command, zoomBy, togglePause, state); start and toggleFps carry out what
+// the core names; card: the settings card, which takes the keys while it is open; deviceChanged(d)
 // when the last device used changes between 'keys' and 'pad'.
 export function installInput(game, canvas, { start, toggleFps, card, deviceChanged }) {
   const command = (name) => {
@@ -185,15 +185,15 @@ const CURVES = { linear: (m) => m, smooth: (m) => m * m };  // smooth: finer nea
 
 // The stick's x (right positive) as a turn: 0 inside the dead zone, then 0..1 over the rest of its
 // travel, shaped by the curve; left is positive, as the core takes it.
-export function stickTurn(x, curve) {
+function stickTurn(x, curve) {
   if (!Number.isFinite(x) || Math.abs(x) <= STICK_DEAD) return 0;
   const m = Math.min(1, (Math.abs(x) - STICK_DEAD) / (1 - STICK_DEAD));
   return -Math.sign(x) * (CURVES[curve] ?? CURVES.linear)(m);
 }
 
 const NONE = { turn: 0, sprint: false };
-// The standard mapping's A, B, Start and d-pad, for moving through the cards.
-const PAD = { a: 0, b: 1, start: 9, up: 12, down: 13, left: 14, right: 15 };
+// The standard mapping's A, B and d-pad, for moving through the cards.
+const PAD = { a: 0, b: 1, up: 12, down: 13, left: 14, right: 15 };
 const STICK_NAV = 0.5;  // a stick pushed this far moves through a card like the d-pad
 
 const gamepad = {
