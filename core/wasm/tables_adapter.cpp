@@ -55,6 +55,7 @@ std::string tablesJson() {
               {"EVENT_KINDS", vz::EVENT_KINDS},
               {"SOUNDS", vz::SOUNDS},
               {"STORED_KEYS", vz::STORED_KEYS},
-              {"STEER_MODES", vz::STEER_MODES}}
+              {"STEER_MODES", vz::STEER_MODES},
+              {"COMMANDS", vz::COMMANDS}}
       .dump();
 }
