@@ -58,6 +58,7 @@ std::string tablesJson() {
               {"SOUNDS", vz::SOUNDS},
               {"PROPS", props},
               {"STORED_KEYS", vz::STORED_KEYS},
-              {"STEER_MODES", vz::STEER_MODES}}
+              {"STEER_MODES", vz::STEER_MODES},
+              {"COMMANDS", vz::COMMANDS}}
       .dump();
 }

@@ -25,6 +25,7 @@ export class Game {
     this.focus = new THREE.Vector3();
     this.state = 'loading';
     this.combo = 1;  // the run's combo as the core last told it: the coin chime's pitch
+    this.calm = false;
     ui.showState('loading');
   }
 
@@ -109,6 +110,7 @@ export class Game {
   newSession(options) {
     const core = new CoreSession(this.module, this.tables, options, readStored(this.tables.STORED_KEYS));
     core.useRigs(rigCatalogue());
+    core.setCalm(this.calm);
     return core;
   }
 
@@ -162,12 +164,17 @@ export class Game {
   zoomBy(f) { this.core?.zoomBy(f); this.apply(); }
   setZoom(z) { this.core?.setZoom(z); this.apply(); }
   musicBox(on) { this.core.musicBox(on); this.apply(); }
-  // A command key: the core acts on it, or names what the page must do.
-  key(code) {
+  // A command (one of the core's COMMANDS): the core acts on it, or names what the page must do.
+  command(name) {
     if (!this.core) return '';
-    const todo = this.core.key(code);
+    const todo = this.core.command(name);
     this.apply();
     return todo;
+  }
+  // Reduced motion, for this session and the ones a reset makes.
+  setCalm(on) {
+    this.calm = on;
+    this.core?.setCalm(on);
   }
 
   // One display refresh: the core clamps, steps and meters; the page draws what it decided.

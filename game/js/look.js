@@ -18,12 +18,12 @@ export const GFX = {
     detail: 90, woodDetail: 720, groundDetail: 720, coinShadows: true, coinSides: 32, cloudSides: 14,
   },
   medium: {
-    dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 400, coverReach: 110, skylineReach: 720,
-    detail: 60, woodDetail: 60, groundDetail: 60, coinShadows: false, coinSides: 24, cloudSides: 12,
+    dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 320, coverReach: 110, skylineReach: 720,
+    detail: 60, woodDetail: 60, groundDetail: 60, coinShadows: false, coinSides: 18, cloudSides: 12,
   },
   low: {
-    dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 200, coverReach: 70, skylineReach: 400,
-    detail: 25, woodDetail: 25, groundDetail: 0, coinShadows: false, coinSides: 14, cloudSides: 8,
+    dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 140, coverReach: 70, skylineReach: 400,
+    detail: 25, woodDetail: 25, groundDetail: 0, coinShadows: false, coinSides: 10, cloudSides: 8,
   },
 };
 
@@ -145,6 +145,7 @@ export class Look {
     this.fixedSize = test && !shot;
     this.level = 'high';
     this.composer = null;
+    this.fovOffset = 0;  // the player's degrees on top of every view's lens
 
     this.gpu = gpuName();
     this.multisample = !softwareGpu(this.gpu);
@@ -272,8 +273,8 @@ export class Look {
   update(cam, focus) {
     this.camera.position.set(cam[0], cam[1], cam[2]);
     this.camera.lookAt(cam[3], cam[4], cam[5]);
-    if (this.camera.fov !== cam[6]) {
-      this.camera.fov = cam[6];
+    if (this.camera.fov !== cam[6] + this.fovOffset) {
+      this.camera.fov = cam[6] + this.fovOffset;
       this.camera.updateProjectionMatrix();
     }
     const target = this.shadowTarget(focus, this.sun.target.position);
