@@ -4,7 +4,8 @@ import * as THREE from 'three';
 import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
 import { initAudio, setSound, setMusic, play, A, SFX } from './audio.js';
-import { ZivorView } from './snakeview.js';
+import { ZivorView, GhostView } from './snakeview.js';
+import { keepRun, bestRecord } from './ghost.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
@@ -61,6 +62,7 @@ export class Game {
     ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
+    this.ghostView = new GhostView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
@@ -81,6 +83,7 @@ export class Game {
       await ui.painted();
     }
     mark('shaders');
+    await this.summonGhost();
     this.core.booted();
     if (warm) {
       this.render(0, false);
@@ -111,9 +114,24 @@ export class Game {
     this.query = { ...query, seed: this.seed };
     this.core = this.newSession(this.query);
     this.core.useWorld(this.world);
+    this.ghostReady = this.summonGhost();
     this.resize();
     this.core.booted();
     this.settle();
+  }
+
+  // The best run on this valley plays alongside the next run (the core leaves it out when the
+  // player turned the ghost off). What it says about that run: {best} or {error}.
+  async summonGhost() {
+    this.ghost = this.core.useGhost(await bestRecord(this.seed));
+    if (this.ghost.error) console.warn(`no ghost: ${this.ghost.error}`);
+    return this.ghost;
+  }
+
+  // A run is over: its record is kept if it is the best on this valley, and the best is the next ghost.
+  runOver(score) {
+    keepRun(this.seed, score, this.core.recordBytes());
+    this.ghostReady = this.summonGhost();
   }
 
   // The four prop libraries and the regulators load together; each reports as it finishes.
@@ -171,6 +189,7 @@ export class Game {
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
     this.view.setVisible(this.state !== 'menu');
     this.view.update(this.core.views, H, S, performance.now() / 1000);
+    this.ghostView.update(this.core.views, H, S);
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.coins.update(coins, H, S);
@@ -236,7 +255,7 @@ export const EVENTS = {
   musicPause: (g, e) => { A.paused = e.paused; },
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),
-  over: (g, e) => ui.fillOver(e),
+  over: (g, e) => { ui.fillOver(e); g.runOver(e.score); },
   fps: (g, e) => ui.setFps(e.text),
   viewname: (g, e) => ui.setViewName(e.name),
   hud: (g, e) => ui.hud(e),

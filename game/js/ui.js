@@ -99,10 +99,11 @@ export function showHint() {
   hintTimer = setTimeout(() => el.classList.add('faded'), HINT_MS);
 }
 
-export function fillMenu({ sens, music, sound, gfx }) {
+export function fillMenu({ sens, music, sound, ghost, gfx }) {
   $('o-sens').value = sens;
   $('o-music').checked = music;
   $('o-sound').checked = sound;
+  $('o-ghost').checked = ghost;
   $('o-gfx').value = gfx;
 }
 
@@ -111,6 +112,7 @@ export function menuChoices() {
     sens: Number($('o-sens').value) || 1,
     music: $('o-music').checked,
     sound: $('o-sound').checked,
+    ghost: $('o-ghost').checked,
     gfx: $('o-gfx').value,
   };
 }
@@ -139,6 +141,10 @@ export function hud(h) {
   for (const [field, id] of Object.entries(TEXTS)) if (field in h) $(id).textContent = h[field];
   if ('speedmine' in h) show('speedmine', h.speedmine);
   if ('halving' in h) show('halving', h.halving);
+  if ('ghost' in h) {
+    $('h-ghost').textContent = h.ghost;
+    show('h-ghost', h.ghost !== '');
+  }
   if (!h.pus) return;
   tiles = h.pus.map((p) => {
     const tile = document.createElement('div');
