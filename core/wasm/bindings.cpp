@@ -4,13 +4,10 @@
 #include "session_adapter.h"
 #include "tables_adapter.h"
 #include "vz/replay.h"
-#include "vz/rng.h"
 
 using namespace emscripten;
 
 EMSCRIPTEN_BINDINGS(vorna_core) {
-  function("hashStr", +[](const std::string& s) { return vz::hashStr(std::string_view(s)); });
-  function("parityDigests", &parityDigestsJson);
   function("tables", &tablesJson);
   // A record's bytes played again on the page's valley: the report as JSON, or {"error": why}.
   function("replay", +[](const WorldHandle& world, const std::string& bytes) {
@@ -30,10 +27,11 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
       .function("start", &SessionHandle::start)
       .function("togglePause", &SessionHandle::togglePause)
       .function("cycleView", &SessionHandle::cycleView)
-      .function("key", &SessionHandle::key)
+      .function("command", &SessionHandle::command)
       .function("zoomBy", &SessionHandle::zoomBy)
       .function("setZoom", &SessionHandle::setZoom)
       .function("musicBox", &SessionHandle::musicBox)
+      .function("setCalm", &SessionHandle::setCalm)
       .function("setAspect", &SessionHandle::setAspect)
       .function("quit", &SessionHandle::quit)
       .function("setInput", &SessionHandle::setInput)
