@@ -6,6 +6,7 @@ import { readStored, writeStored } from './store.js';
 import { initAudio, setSound, setMusic, play, A, SFX } from './audio.js';
 import { ZivorView, GhostView } from './snakeview.js';
 import { keepRun, bestRecord } from './ghost.js';
+import { dailyDate, utcDate } from './daily.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
@@ -135,6 +136,8 @@ export class Game {
   async summonGhost() {
     this.ghost = this.core.useGhost(await bestRecord(this.seed));
     if (this.ghost.error) console.warn(`no ghost: ${this.ghost.error}`);
+    const day = dailyDate(this.seed);
+    ui.showDaily({ date: day ?? utcDate(), daily: Boolean(day), best: this.ghost.best });
     return this.ghost;
   }
 

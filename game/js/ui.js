@@ -114,6 +114,13 @@ export function fillMenu({ sens, music, sound, ghost, gfx }) {
   $('o-gfx').value = gfx;
 }
 
+// The menu's daily line and button: the date, and on the daily valley its best run's score (undefined: none yet).
+export function showDaily({ date, daily, best }) {
+  $('daily').textContent = daily ? '🏞 MAIN VALLEY' : '📅 DAILY VALLEY';
+  $('daily-note').textContent = !daily ? `Today's valley: ${date}`
+    : `Daily valley ${date} · ${best === undefined ? 'no run yet today' : `today's best ${best}`}`;
+}
+
 export function menuChoices() {
   return {
     sens: Number($('o-sens').value) || 1,
