@@ -61,6 +61,19 @@ export class CoreSession {
     return toBase64(bytes);
   }
 
+  // The current or last run's record as bytes, or null when there is none.
+  recordBytes() {
+    const bytes = this.h.record();
+    return typeof bytes === 'string' ? null : bytes;
+  }
+
+  // The best run on this valley (bytes, or null for none) as the ghost from the next start on:
+  // {best: its score}, or {error: why} and no ghost.
+  useGhost(bytes) {
+    const out = JSON.parse(this.h.useGhost(bytes ?? new Uint8Array()));  // no bytes: no ghost
+    return bytes ? out : {};
+  }
+
   // A record (base64) played again through the core on `world`, built as the record's was: its
   // report. An Error with the reason for a refused record, or for one that ends elsewhere than it says.
   replay(world, base64) {

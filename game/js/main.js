@@ -4,6 +4,7 @@ import { readQuery } from './query.js';
 import { Look } from './look.js';
 import { installInput, readInput, restSteering, input, lastDevice } from './input.js';
 import { Game } from './game.js';
+import { otherValley } from './daily.js';
 import { checkForUpdate } from './updates.js';
 import { notice, loadFailed, toggleFps, graphicsLost, filmMode, showHelp } from './ui.js';
 import { settings, watchSettings } from './settings.js';
@@ -47,6 +48,7 @@ watchSettings((s) => {
 
 const on = (id, event, fn) => document.getElementById(id).addEventListener(event, fn);
 on('play', 'click', start);
+on('daily', 'click', () => location.assign(otherValley(location.href, game.seed)));
 on('again', 'click', start);
 on('tomenu', 'click', () => game.menu());
 on('resume', 'click', () => game.togglePause());
