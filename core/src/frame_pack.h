@@ -20,4 +20,7 @@ struct FrameCamera {
 // advances. `looksT`: the page's clock in seconds, for looks that move on their own.
 void packFrame(Frame& frame, Run& run, const World* world, const FrameCamera& cam, double looksT);
 
+// The coins `from` drew, copied into `to`'s draw buffer, which the frame's views stay over.
+void showCoins(const Run& from, Run& to);
+
 }  // namespace vz
