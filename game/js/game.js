@@ -13,6 +13,8 @@ import { WorldView, propCatalog } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
+import { Replays, replayStore } from './replays.js';
+import { WatchUi } from './watchui.js';
 
 // The four prop libraries by the files each loads: nature brings its far trees in the same step.
 const PROP_LIBS = { nature: ['nature', 'natureFar'], city: ['city'], casino: ['casino'], animals: ['animals'] };
@@ -27,6 +29,7 @@ export class Game {
     this.focus = new THREE.Vector3();
     this.state = 'loading';
     ui.showState('loading');
+    this.watchUi = new WatchUi(this);
   }
 
   get seed() { return this.query.seed; }
@@ -41,6 +44,8 @@ export class Game {
     mark('loads');
     this.module = module;
     this.tables = JSON.parse(module.tables());
+    // every finished run is kept; R-ghost's ghost reads a valley's best through replays.bestFor
+    this.replays = new Replays(module, replayStore(), (err) => this.replaysRefused(err));
     this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
@@ -142,6 +147,40 @@ export class Game {
   zoomBy(f) { this.core?.zoomBy(f); this.apply(); }
   setZoom(z) { this.core?.setZoom(z); this.apply(); }
   musicBox(on) { this.core.musicBox(on); this.apply(); }
+  // Watching a record (bytes): its summary, or an Error with the reason it was refused.
+  watch(bytes) {
+    try {
+      return this.core.watch(bytes);
+    } finally {
+      this.apply();
+    }
+  }
+  watchPause(paused) { this.core.watchPause(paused); this.apply(); }
+  watchSpeed(speed) { this.core.watchSpeed(speed); this.apply(); }
+  watchSeek(t) { this.core.watchSeek(t); }
+
+  // The run that has just ended goes to the kept replays. A run touched from outside (the
+  // automation's villains) has no record and is not kept.
+  keepReplay() {
+    let bytes;
+    try {
+      bytes = this.core.recordBytes();
+    } catch {
+      return;
+    }
+    this.replays.keep(bytes);
+  }
+
+  // Said once: the game plays on without keeping replays.
+  replaysRefused(err) {
+    if (this.replaysOff) return;
+    this.replaysOff = true;
+    const text = `Replays are not being kept: ${err?.message ?? err}`;
+    console.error(text);
+    ui.notice(text);
+    setTimeout(() => { if (document.getElementById('notice').textContent === text) ui.notice(''); }, 6000);
+  }
+
   // A command key: the core acts on it, or names what the page must do.
   key(code) {
     if (!this.core) return '';
@@ -176,10 +215,11 @@ export class Game {
     this.coins.update(coins, H, S);
     this.crates.update(crates, H[S.crateCount]);
     this.look.update(camera, this.focus, H[S.dt]);
-    if (this.state === 'play') {
+    if (this.state === 'play' || this.state === 'watch') {
       ui.hudBars(H, S);
       this.drawMinimap(H, S, body, crates);
     }
+    if (this.state === 'watch') this.watchUi.tick(H[S.runTime]);
     if (paint) this.look.draw();
   }
 
@@ -236,7 +276,8 @@ export const EVENTS = {
   musicPause: (g, e) => { A.paused = e.paused; },
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),
-  over: (g, e) => ui.fillOver(e),
+  over: (g, e) => { ui.fillOver(e); g.keepReplay(); },
+  watch: (g, e) => g.watchUi.update(e),
   fps: (g, e) => ui.setFps(e.text),
   viewname: (g, e) => ui.setViewName(e.name),
   hud: (g, e) => ui.hud(e),
