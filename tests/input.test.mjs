@@ -27,7 +27,7 @@ const pointer = (selector, type, init) => page.evaluate(([selector, type, init])
   document.querySelector(selector).dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, ...init }));
 }, [selector, type, init]);
 
-test('keys: held bindings steer and boost; both sides cancel; losing focus forgets them', async () => {
+test('keys: held bindings steer and boost; both sides cancel; losing focus forgets them and pauses', async () => {
   await page.keyboard.down('KeyD');
   assert.equal((await read()).turn, -1);
   await page.keyboard.down('ArrowLeft');
@@ -37,6 +37,8 @@ test('keys: held bindings steer and boost; both sides cancel; losing focus forge
   assert.deepEqual([(await read()).turn, (await read()).sprint], [1, true]);
   await page.evaluate(() => dispatchEvent(new Event('blur')));
   assert.deepEqual([(await read()).turn, (await read()).sprint], [0, false]);
+  assert.equal(await page.evaluate(() => game.state), 'pause');  // and the run waits for the player
+  await page.evaluate(() => game.togglePause());
   await page.keyboard.up('ArrowLeft');
   await page.keyboard.up('Space');
 });

@@ -164,10 +164,10 @@ test('the forge writes byte-identical files run to run', () => {
     execFileSync(FORGE, [a]);
     const ms = performance.now() - t0;
     execFileSync(FORGE, [b]);
-    const files = ['props', 'villains'].flatMap((d) => readdirSync(path.join(a, d)).map((f) => `${d}/${f}`));
-    assert.equal(files.length, 9);
+    const files = ['props', 'villains', 'textures'].flatMap((d) => readdirSync(path.join(a, d)).map((f) => `${d}/${f}`));
+    assert.equal(files.length, 13);
     for (const f of files) assert.ok(readFileSync(path.join(a, f)).equals(readFileSync(path.join(b, f))), f);
-    console.log(`forge: generation ${ms.toFixed(0)} ms for all nine files`);
+    console.log(`forge: generation ${ms.toFixed(0)} ms for all ${files.length} files`);
   } finally {
     rmSync(a, { recursive: true, force: true });
     rmSync(b, { recursive: true, force: true });

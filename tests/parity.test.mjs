@@ -10,11 +10,12 @@ import { ROOT } from './lib/browser.mjs';
 
 const require = createRequire(import.meta.url);
 
-export async function loadWasmCore() {
+// The core built for wasm, in the module that carries the digests (the page's does not).
+async function loadWasmCore() {
   const dir = path.join(ROOT, 'build/wasm/core');
-  const create = require(path.join(dir, 'vorna-core.js'));
+  const create = require(path.join(dir, 'vorna-bench.js'));
   // Under node the loader cannot fetch by file path; it gets the bytes instead.
-  return create({ wasmBinary: readFileSync(path.join(dir, 'vorna-core.wasm')) });
+  return create({ wasmBinary: readFileSync(path.join(dir, 'vorna-bench.wasm')) });
 }
 
 test('native and wasm digests agree', async () => {

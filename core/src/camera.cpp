@@ -14,6 +14,7 @@ constexpr double kUnderDeckBack = 7.5, kUnderDeckUp = 2.6;  // the most room the
 // thick) and of a bridge's slab (1 m), so the ceiling is seen from below, not grazed.
 constexpr double kBelowDeck = 2.0;
 constexpr double kHeadLift = 1.6;                           // head point above the snake's y, in radii
+constexpr double kLens = 6, kCalmLens = 1.5;                // the lens eases toward its view's fov at this rate per s
 
 bool isView(const View& v, std::string_view id) { return v.id == id; }
 
@@ -50,7 +51,9 @@ const View& CameraRig::cycle() {
   return view();
 }
 
-void CameraRig::kick(double s) { shake = std::max(shake, s); }
+void CameraRig::kick(double s) {
+  if (!calm) shake = std::max(shake, s);
+}
 
 void CameraRig::update(double dt, const ZivorSim& sim) {
   const View& v = view();
@@ -156,7 +159,7 @@ void CameraRig::clampHeight(double snakeY, int under, const Surface& below) {
 
 void CameraRig::easeLens(double dt, bool portrait) {
   double wanted = view().fov * (portrait ? 1.22 : 1);
-  if (std::fabs(fov - wanted) > 0.1) fov += (wanted - fov) * std::min(1.0, 6 * dt);
+  if (std::fabs(fov - wanted) > 0.1) fov += (wanted - fov) * std::min(1.0, (calm ? kCalmLens : kLens) * dt);
 }
 
 // The occluders in the way from the camera to the head: by their high point, or by a point lower

@@ -5,7 +5,7 @@
 namespace vz {
 
 void Input::set(double turnIn, bool sprintIn, SteerMode modeIn, double mouseX, double mouseY) {
-  turn = std::isnan(turnIn) ? 0 : clamp(turnIn, -1, 1);
+  turn = std::isfinite(turnIn) ? clamp(turnIn, -1, 1) : 0;
   sprint = sprintIn;
   mode = modeIn;
   if (std::isfinite(mouseX) && std::isfinite(mouseY))

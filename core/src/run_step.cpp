@@ -246,11 +246,14 @@ void Run::pushFromPrinters(double& px, double& pz) {
   }
 }
 
-// Held by a rise too steep to climb or by colliders: turn toward the lower side (on a tie, to the
-// right), and keep turning that way until the head moves again: choosing afresh each substep can
-// swing the heading to and fro for good, faster than the player can steer.
+// Held by a rise too steep to climb or by colliders: turn the way the player steers, or with no
+// steering toward the lower side (on a tie, to the right), and keep turning that way until the head
+// moves again: choosing afresh each substep can swing the heading to and fro for good, faster than
+// the player can steer. Turning against the player would hold a head in a pocket whatever they press.
 void Run::turnFromWall() {
-  if (wallWay_ == 0) {
+  if (steerWay_ != 0) {
+    wallWay_ = steerWay_;
+  } else if (wallWay_ == 0) {
     auto probe = [&](double a) { return surface(sim.x + fm::sin(a), sim.z + fm::cos(a), sim.y).y; };
     wallWay_ = probe(sim.heading + kWallProbe) < probe(sim.heading - kWallProbe) ? 1 : -1;
   }

@@ -60,6 +60,7 @@ void Session::useWorld(std::shared_ptr<World> world) {
   frameData.fades.resize(2 * world_->occluders.size());
   rig.emplace(*world_, storedView_);
   rig->zoom = zoom;
+  rig->calm = calm_;
   emit({{"kind", "viewname"}, {"name", rig->view().name}});
 }
 
@@ -71,17 +72,16 @@ void Session::cycleView() {
   banner(std::string(v.name), 900);
 }
 
-std::string_view Session::key(std::string_view code) {
+std::string_view Session::command(std::string_view name) {
   bool running = state == State::Play || state == State::Pause, between = state == State::Menu || state == State::Over;
-  if (code == "KeyC" || code == "PadView") cycleView();
-  else if (state == State::Watch && (code == "Escape" || code == "PadStart")) menu();
-  else if (state == State::Watch && (code == "KeyP" || code == "Space")) watchPause(!watch_->paused);
-  else if ((code == "KeyP" || code == "Escape" || code == "PadStart") && running) togglePause();
-  else if (((code == "Enter" || code == "PadStart") && between) || (code == "KeyR" && state == State::Over))
+  if (name == "camera") cycleView();
+  else if ((name == "pause" || name == "play") && state == State::Watch) watchPause(!watch_->paused);
+  else if ((name == "pause" || name == "play") && running) togglePause();
+  else if (((name == "start" || name == "play") && between) || (name == "again" && state == State::Over))
     return "start";
-  else if (code == "F3") return "fps";
-  else if (code == "Equal" || code == "NumpadAdd" || code == "PadZoomIn") zoomBy(1 / kZoomKey);
-  else if (code == "Minus" || code == "NumpadSubtract" || code == "PadZoomOut") zoomBy(kZoomKey);
+  else if (name == "fps") return "fps";
+  else if (name == "zoomIn") zoomBy(1 / kZoomKey);
+  else if (name == "zoomOut") zoomBy(kZoomKey);
   return "";
 }
 
@@ -95,6 +95,11 @@ void Session::setZoom(double z) {
 void Session::musicBox(bool on) {
   profile.music = on;
   store("music", on);
+}
+
+void Session::setCalm(bool on) {
+  calm_ = on;
+  if (rig) rig->calm = on;
 }
 
 void Session::setAspect(double aspect) {

@@ -160,15 +160,17 @@ TEST(CameraPose, YawTrailsTheHeadingTheShortWay) {
 }
 
 TEST(CameraLens, EasesTowardTheViewsLens) {
-  struct Case { const char* view; double aspect, start, dt, expected; };
+  struct Case { const char* view; double aspect, start, dt, expected; bool calm = false; };
   std::vector<Case> cases = {
       {"head", 16.0 / 9, 60, 0.05, 60 + 12 * 0.3},
+      {"head", 16.0 / 9, 60, 0.05, 60 + 12 * 0.075, true},  // reduced motion: a quarter of the pace
       {"chase", 16.0 / 9, 60.08, 0.05, 60.08},  // within 0.1°: left alone
       {"classic", 16.0 / 9, 60, 0.5, 52},       // the fraction stops at 1
       {"chase", 0.5, 60, 1, 73.2},              // portrait widens by 1.22
   };
   for (const auto& c : cases) {
     CameraRig rig = rigIn(c.view, c.aspect);
+    rig.calm = c.calm;
     rig.fov = c.start;
     rig.update(c.dt, onPlaza());  // a first update: the pose jumps, the lens still eases
     EXPECT_NEAR(rig.fov, c.expected, 1e-9) << c.view;
@@ -281,6 +283,10 @@ TEST(CameraShake, KickKeepsTheStrongerShakeAndDiesOut) {
   rig.shake = 0.6;
   rig.kick(0.4);
   EXPECT_EQ(rig.shake, 0.6);
+  CameraRig still = rigIn("chase");
+  still.calm = true;  // reduced motion
+  still.kick(1);
+  EXPECT_EQ(still.shake, 0);
 
   ZivorSim s = onPlaza();
   CameraRig calm = rigIn("chase");

@@ -66,6 +66,10 @@ TEST(Escape, SomeInputFreesEveryPlaceThatHeldARun) {
       {"lamp and bus stop", "genesis", -64.97, 2.28, -228.82, -1.518},
       {"lamp and bus stop, north", "genesis", -85.02, 2.23, 228.36, -2.934},
       {"lamp and parked car", "genesis", 228.95, 2.05, 30.68, -1.119},
+      // A pocket between a lamp, a bus stop and a bin, the body filling the way in: the wall turn
+      // went against every key.
+      {"lamp, bus stop and bin", "genesis", -102.27, 2.32, -238.72, 2.847},
+      {"lamp, bus stop and bin, north", "genesis", -51.6, 3.26, 240.7, -0.785},
       // A trench wall's cap and a pier beside the trench.
       {"the trench wall by the tunnel", "genesis", 16.16, 2.69, 40.10, -0.017},
       {"a pier on the trench floor", "genesis", 108.35, -2.89, -18.00, -2.771},
@@ -83,8 +87,8 @@ TEST(Escape, SomeInputFreesEveryPlaceThatHeldARun) {
 
 // The ground points under a deck whose top is 0.3 to 1.1 m above them, 1 m apart: from each,
 // facing any of 8 ways, something a player would press frees the head within 3 s.
-// Nine of the 1,800 starts are still held (at -64,89, 107,-19 and 230,-88, where a deck's end meets
-// a wall's cap); the bound keeps that from growing until they are mended.
+// Four of the 1,800 starts are still held (at -64,89 and 107,-19, where a deck's end meets a wall's
+// cap); the bound keeps that from growing until they are mended.
 TEST(Escape, NoPlaceUnderADeckHoldsTheHead) {
   const World& w = *valley("genesis");
   int points = 0, held = 0;
@@ -102,7 +106,7 @@ TEST(Escape, NoPlaceUnderADeckHoldsTheHead) {
       }
     }
   EXPECT_GT(points, 100);
-  EXPECT_LE(held, 9) << "of " << points * 8;
+  EXPECT_LE(held, 4) << "of " << points * 8;
 }
 
 // What decks are for still holds: from the road the head reaches a bridge at the road's height and

@@ -43,33 +43,34 @@ std::vector<Event> ofKind(const std::vector<Event>& events, const std::string& k
 
 }  // namespace
 
-TEST(Commands, KeysDoWhatTheStateAllows) {
-  struct Case { State state; std::string key, todo; State after; bool viewChanges; };
+TEST(Commands, CommandsDoWhatTheStateAllows) {
+  struct Case { State state; std::string name, todo; State after; bool viewChanges; };
   Case cases[] = {
-      {State::Menu, "Enter", "start", State::Menu, false},   // only Enter starts from the menu
-      {State::Menu, "KeyR", "", State::Menu, false},
-      {State::Over, "Enter", "start", State::Over, false},
-      {State::Over, "KeyR", "start", State::Over, false},
-      {State::Play, "Enter", "", State::Play, false},
-      {State::Play, "KeyP", "", State::Pause, false},
-      {State::Pause, "Escape", "", State::Play, false},
-      {State::Dying, "KeyP", "", State::Dying, false},       // no pause while dying or over
-      {State::Over, "Escape", "", State::Over, false},
-      {State::Play, "KeyC", "", State::Play, true},          // the view cycles in play only
-      {State::Pause, "KeyC", "", State::Pause, false},
-      {State::Menu, "KeyC", "", State::Menu, false},
-      {State::Menu, "F3", "fps", State::Menu, false},
-      {State::Play, "KeyQ", "", State::Play, false},
-      {State::Menu, "PadStart", "start", State::Menu, false},  // a gamepad's Start plays and pauses
-      {State::Play, "PadStart", "", State::Pause, false},
-      {State::Play, "PadView", "", State::Play, true},
+      {State::Menu, "start", "start", State::Menu, false},
+      {State::Menu, "again", "", State::Menu, false},         // only the game-over card starts again
+      {State::Over, "start", "start", State::Over, false},
+      {State::Over, "again", "start", State::Over, false},
+      {State::Play, "start", "", State::Play, false},
+      {State::Play, "pause", "", State::Pause, false},
+      {State::Pause, "pause", "", State::Play, false},
+      {State::Dying, "pause", "", State::Dying, false},       // no pause while dying or over
+      {State::Over, "pause", "", State::Over, false},
+      {State::Menu, "pause", "", State::Menu, false},
+      {State::Play, "camera", "", State::Play, true},          // the view cycles in play only
+      {State::Pause, "camera", "", State::Pause, false},
+      {State::Menu, "camera", "", State::Menu, false},
+      {State::Menu, "fps", "fps", State::Menu, false},
+      {State::Play, "KeyC", "", State::Play, false},           // a key code is no command
+      {State::Menu, "play", "start", State::Menu, false},      // a gamepad's Start plays and pauses
+      {State::Play, "play", "", State::Pause, false},
+      {State::Pause, "play", "", State::Play, false},
   };
   for (const auto& c : cases) {
     Session s = inState(c.state);
     int view = s.rig->vi;
-    EXPECT_EQ(s.key(c.key), c.todo) << c.key;
-    EXPECT_EQ(s.state, c.after) << c.key;
-    EXPECT_EQ(s.rig->vi != view, c.viewChanges) << c.key;
+    EXPECT_EQ(s.command(c.name), c.todo) << c.name;
+    EXPECT_EQ(s.state, c.after) << c.name;
+    EXPECT_EQ(s.rig->vi != view, c.viewChanges) << c.name;
   }
 }
 
@@ -85,7 +86,7 @@ TEST(Commands, StartAndCycleViewRefuseWhereTheyMakeNoSense) {
 
 TEST(Commands, ZoomStopsAtItsLimitsAndStoresThreeDecimals) {
   Session s = inState(State::Menu);
-  for (int i = 0; i < 20; ++i) s.key("Equal");
+  for (int i = 0; i < 20; ++i) s.command("zoomIn");
   EXPECT_EQ(s.zoom, 0.55);
   auto stored = ofKind(s.takeEvents(), "store");
   EXPECT_EQ(stored.back()["value"], "0.55");

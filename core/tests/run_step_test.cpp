@@ -49,6 +49,7 @@ TEST(RunStep, TurnRateByKeysAndMouse) {
   Case cases[] = {
       {1, SteerMode::Keys, kNaN, kNaN, 1, 2.7},
       {1.8, SteerMode::Keys, kNaN, kNaN, -1, -4.86},
+      {1, SteerMode::Keys, kNaN, kNaN, 0.25, 0.675},  // a stick part-way turns in proportion
       {1, SteerMode::Mouse, -1, 0, 0, 2.7},       // pointer far left: full rate toward it
       {1.8, SteerMode::Mouse, 1, 0, 0, -4.86},
       {1, SteerMode::Mouse, 0.05, 0.05, 1, 2.7},  // inside the dead zone the keys steer
@@ -213,7 +214,7 @@ TEST(RunStep, BadInputNeverHangsOrCorrupts) {
 
   struct Case { double turn, mx, my; double wantTurn; bool mouse; };
   Case cases[] = {
-      {kInf, 0.5, 0.5, 1, true},
+      {kInf, 0.5, 0.5, 0, true},  // a turn that is not finite steers straight
       {-1e18, kInf, 0, -1, false},
       {kNaN, kNaN, 0.2, 0, false},
       {0.4, 7, -7, 0.4, true},

@@ -55,7 +55,10 @@ TEST(Watch, AWatchedRunLeavesStatisticsBestsAndAchievementsAlone) {
   EXPECT_EQ(s.profile.stats.bestScore, before.stats.bestScore);
   EXPECT_EQ(s.profile.stats.totalCoins, before.stats.totalCoins);
   EXPECT_EQ(s.profile.achs, before.achs);
-  EXPECT_EQ(s.key("Escape"), "");
+  // the pause command pauses the replay; leaving is the menu
+  EXPECT_EQ(s.command("pause"), "");
+  EXPECT_TRUE(s.watching()->paused);
+  s.menu();
   EXPECT_EQ(s.state, State::Menu);
   EXPECT_EQ(s.watching(), nullptr);
 }

@@ -4,13 +4,10 @@
 #include "session_adapter.h"
 #include "tables_adapter.h"
 #include "vz/replay.h"
-#include "vz/rng.h"
 
 using namespace emscripten;
 
 EMSCRIPTEN_BINDINGS(vorna_core) {
-  function("hashStr", +[](const std::string& s) { return vz::hashStr(std::string_view(s)); });
-  function("parityDigests", &parityDigestsJson);
   function("tables", &tablesJson);
   // What a record's bytes say of themselves, not played again: its JSON, or {"error": why}.
   function("recordInfo", +[](const std::string& bytes) {
@@ -26,10 +23,11 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
       .function("start", &SessionHandle::start)
       .function("togglePause", &SessionHandle::togglePause)
       .function("cycleView", &SessionHandle::cycleView)
-      .function("key", &SessionHandle::key)
+      .function("command", &SessionHandle::command)
       .function("zoomBy", &SessionHandle::zoomBy)
       .function("setZoom", &SessionHandle::setZoom)
       .function("musicBox", &SessionHandle::musicBox)
+      .function("setCalm", &SessionHandle::setCalm)
       .function("setAspect", &SessionHandle::setAspect)
       .function("quit", &SessionHandle::quit)
       .function("setInput", &SessionHandle::setInput)

@@ -59,7 +59,6 @@ std::string WorldMeshesHandle::layout() const {
   const vz::World& w = *world_;
   return nlohmann::json{{"waterY", vz::WATER_Y},
                         {"murals", vz::MURAL_COUNT},
-                        {"wallGrassV", vz::WALL_GRASS_V},
                         {"edge", vz::EDGE},
                         {"lake", {{"x", w.lake.x}, {"z", w.lake.z}, {"rx", w.lake.rx}, {"rz", w.lake.rz}}},
                         {"plaza", {{"x", w.plaza.x}, {"z", w.plaza.z}, {"r", w.plaza.r}, {"y", w.plaza.y}}}}

@@ -24,10 +24,11 @@ class SessionHandle {
   void start(const std::string& optsJson, const std::string& choicesJson, double epochMs);
   void togglePause() { s_.togglePause(); }
   void cycleView() { s_.cycleView(); }
-  std::string key(const std::string& code) { return std::string(s_.key(code)); }
+  std::string command(const std::string& name) { return std::string(s_.command(name)); }
   void zoomBy(double f) { s_.zoomBy(f); }
   void setZoom(double z) { s_.setZoom(z); }
   void musicBox(bool on) { s_.musicBox(on); }
+  void setCalm(bool on) { s_.setCalm(on); }
   void setAspect(double aspect) { s_.setAspect(aspect); }
   void quit() { s_.quit(); }
   // mode: an index into STEER_MODES; a pointer coordinate that is not a number means no pointer.

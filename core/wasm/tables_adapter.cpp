@@ -1,9 +1,8 @@
-// The tables and digests as JSON text (see tables_adapter.h).
+// The tables as JSON text (see tables_adapter.h).
 #include "tables_adapter.h"
 
 #include <nlohmann/json.hpp>
 
-#include "vz/digest.h"
 #include "vz/camera.h"
 #include "vz/coins.h"
 #include "vz/events.h"
@@ -12,12 +11,6 @@
 #include "vz/session.h"
 #include "vz/tube.h"
 #include "vz/villains.h"
-
-std::string parityDigestsJson() {
-  nlohmann::json out = nlohmann::json::object();
-  for (const auto& [name, digest] : vz::parityDigests()) out[name] = digest;
-  return out.dump();
-}
 
 std::string tablesJson() {
   using nlohmann::json;
@@ -62,6 +55,7 @@ std::string tablesJson() {
               {"EVENT_KINDS", vz::EVENT_KINDS},
               {"SOUNDS", vz::SOUNDS},
               {"STORED_KEYS", vz::STORED_KEYS},
-              {"STEER_MODES", vz::STEER_MODES}}
+              {"STEER_MODES", vz::STEER_MODES},
+              {"COMMANDS", vz::COMMANDS}}
       .dump();
 }

@@ -1,10 +1,8 @@
-// The core's fixed tables and parity digests as JSON text for the page and its tests.
+// The core's fixed tables as JSON text for the page and its tests.
 #pragma once
 
 #include <string>
 
 // {"TUNE", "PU", "VIEWS", "TUBE", "COIN_TYPES", "COIN", "CRATES", "KINDS", "VILLAIN", "STATES", "EVENT_KINDS",
-// "SOUNDS", "STORED_KEYS", "STEER_MODES"}: the tables the page and the automation read.
+// "SOUNDS", "STORED_KEYS", "STEER_MODES", "COMMANDS"}: the tables the page and the automation read.
 std::string tablesJson();
-// {name: digest}: what the parity test compares with the native CLI.
-std::string parityDigestsJson();

@@ -19,8 +19,6 @@ class WorldHandle {
     return error;
   }
 
-  std::string digest() const { return vz::worldDigest(*world_); }
-
   const vz::World& world() const { return *world_; }
   std::shared_ptr<vz::World> shared() const { return world_; }
 

@@ -8,6 +8,5 @@ using namespace emscripten;
 EMSCRIPTEN_BINDINGS(vorna_world) {
   class_<WorldHandle>("World")
       .constructor<std::string>()
-      .function("build", &WorldHandle::build)
-      .function("digest", &WorldHandle::digest);
+      .function("build", &WorldHandle::build);
 }

@@ -1,4 +1,4 @@
-// vorna-forge <output folder>: writes props/*.glb and villains/*.glb under the folder.
+// vorna-forge <output folder>: writes props/*.glb, villains/*.glb and textures/*.webp under the folder.
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -6,6 +6,8 @@
 
 #include "models.h"
 #include "output.h"
+#include "valley_textures.h"
+#include "vz/meshes.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
       {"villains/sec.glb", [] { return forge::buildRig(Villain::Sec); }},
       {"villains/irs.glb", [] { return forge::buildRig(Villain::Irs); }},
       {"villains/fed.glb", [] { return forge::buildRig(Villain::Fed); }},
+      {"textures/grass.webp", [] { return forge::encodeWebp(forge::valleyGrass()); }},
+      {"textures/asphalt.webp", [] { return forge::encodeWebp(forge::valleyAsphalt()); }},
+      {"textures/ripples.webp", [] { return forge::encodeWebpLossless(forge::valleyWaterNormal()); }},
+      {"textures/wall.webp", [] { return forge::encodeWebp(forge::valleyWall(vz::WALL_GRASS_V)); }},
   };
   std::filesystem::path out = argv[1];
   try {

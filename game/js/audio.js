@@ -6,7 +6,7 @@ import {
 } from './synth.js';
 import { TRACKS, placeMusic, lendSequencer } from './music.js';
 
-export { A, output, initAudio, setVolumes } from './synth.js';
+export { A, output, initAudio, setEffectsVolume, setMusicVolume } from './synth.js';
 export { KEY_HZ, nf, TRACKS, setMusic, startMusic, stopMusic, nowPlaying } from './music.js';
 
 const live = () => output.soundOn && output.ctx;

@@ -40,10 +40,11 @@ export class CoreSession {
   start(opts, choices) { this.h.start(JSON.stringify(opts ?? {}), JSON.stringify(choices), Date.now()); }
   togglePause() { this.h.togglePause(); }
   cycleView() { this.h.cycleView(); }
-  key(code) { return this.h.key(code); }
+  command(name) { return this.h.command(name); }
   zoomBy(f) { this.h.zoomBy(f); }
   setZoom(z) { this.h.setZoom(z); }
   musicBox(on) { this.h.musicBox(on); }
+  setCalm(on) { this.h.setCalm(on); }
   setAspect(aspect) { this.h.setAspect(aspect); }
   quit() { this.h.quit(); }
   setInput({ turn, sprint, mode, mouse }) {

@@ -9,6 +9,7 @@ import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { loadPropLib } from './kit.js';
+import { loadForgedTextures } from './textures.js';
 import { WorldView, propCatalog } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
@@ -18,7 +19,7 @@ import { WatchUi } from './watchui.js';
 
 // The four prop libraries by the files each loads: nature brings its far trees in the same step.
 const PROP_LIBS = { nature: ['nature', 'natureFar'], city: ['city'], casino: ['casino'], animals: ['animals'] };
-const BOOT_STEPS = Object.keys(PROP_LIBS).length + 3;  // the libraries, the regulators, the world, the shaders
+const BOOT_STEPS = Object.keys(PROP_LIBS).length + 4;  // the libraries, the regulators, the textures, the world, the shaders
 
 export class Game {
   constructor(look, query) {
@@ -28,6 +29,7 @@ export class Game {
     this.view = null;
     this.focus = new THREE.Vector3();
     this.state = 'loading';
+    this.calm = false;
     ui.showState('loading');
     this.watchUi = new WatchUi(this);
   }
@@ -65,11 +67,9 @@ export class Game {
     };
     ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
-    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
     this.villains = new VillainsView(this.look.scene, this.tables);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
-    this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
     this.marks = {
       x: 0, z: 0, yaw: 0, body: null, bodyCount: 0, R: 0,
       crates: null, crateCount: 0, crateStride: this.tables.CRATES.FLOATS, villains: [], gold: null, goldAt: [0, 0],
@@ -96,10 +96,20 @@ export class Game {
     this.settle();
   }
 
+  // What only play shows (the snake, the minimap) is made after the menu's first frame, or at the
+  // start of a run if that comes first, and its programs are built before a run draws it.
+  preparePlay() {
+    if (this.view) return;
+    this.view = new ZivorView(this.look.scene, this.tables.TUBE);
+    this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
+    if (!this.query.test) this.look.compile().catch((err) => console.error(err));
+  }
+
   // A core session over the stored values as they are now, knowing the rigs; the world comes later.
   newSession(options) {
     const core = new CoreSession(this.module, this.tables, options, readStored(this.tables.STORED_KEYS));
     core.useRigs(rigCatalogue());
+    core.setCalm(this.calm);
     return core;
   }
 
@@ -121,7 +131,7 @@ export class Game {
     this.settle();
   }
 
-  // The four prop libraries and the regulators load together; each reports as it finishes.
+  // The four prop libraries, the regulators and the forge's textures load together; each reports as it finishes.
   async loadModels() {
     let done = 0;
     const report = (what) => ui.progress(++done, BOOT_STEPS, what);
@@ -129,6 +139,7 @@ export class Game {
       ...Object.entries(PROP_LIBS).map(([name, files]) => Promise.all(files.map((file) => loadPropLib(file, `assets/props/${file}.glb`)))
         .then(() => report(`Loaded ${name}`))),
       loadVillains().then(() => report('Loaded the regulators')),
+      loadForgedTextures().then(() => report('Loaded the textures')),
     ]);
   }
 
@@ -140,7 +151,11 @@ export class Game {
   // Commands; the core decides whether the state allows them.
   menu() { this.core.menu(); this.apply(); }
   cycleView() { this.core.cycleView(); this.apply(); }
-  start(opts) { this.core.start(opts, ui.menuChoices()); this.apply(); }
+  start(opts) {
+    this.preparePlay();
+    this.core.start(opts, ui.menuChoices());
+    this.apply();
+  }
   togglePause() { this.core.togglePause(); this.apply(); }
   quit() { this.core.quit(); this.apply(); }
   step(dt) { this.core.step(dt); this.apply(); }
@@ -181,12 +196,17 @@ export class Game {
     setTimeout(() => { if (document.getElementById('notice').textContent === text) ui.notice(''); }, 6000);
   }
 
-  // A command key: the core acts on it, or names what the page must do.
-  key(code) {
+  // A command (one of the core's COMMANDS): the core acts on it, or names what the page must do.
+  command(name) {
     if (!this.core) return '';
-    const todo = this.core.key(code);
+    const todo = this.core.command(name);
     this.apply();
     return todo;
+  }
+  // Reduced motion, for this session and the ones a reset makes.
+  setCalm(on) {
+    this.calm = on;
+    this.core?.setCalm(on);
   }
 
   // One display refresh: the core clamps, steps and meters; the page draws what it decided.
@@ -208,8 +228,10 @@ export class Game {
     if (this.query.film) ui.filmTick(H[S.runTime]);
     if (H[S.events] > 0) this.apply();
     this.focus.set(H[S.focusX], H[S.focusY], H[S.focusZ]);
-    this.view.setVisible(this.state !== 'menu');
-    this.view.update(this.core.views, H, S, performance.now() / 1000);
+    if (this.view) {
+      this.view.setVisible(this.state !== 'menu');
+      this.view.update(this.core.views, H, S, performance.now() / 1000);
+    }
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.coins.update(coins, H, S);

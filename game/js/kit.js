@@ -69,6 +69,16 @@ export function canvasTex(w, h, draw) {
   return tex;
 }
 
+// A texture over a decoded picture (an ImageBitmap, flipped as it was decoded).
+export function bitmapTex(bitmap) {
+  const tex = new THREE.Texture(bitmap);
+  tex.flipY = false;
+  tex.colorSpace = THREE.SRGBColorSpace;
+  tex.anisotropy = ANISOTROPY;
+  tex.needsUpdate = true;
+  return tex;
+}
+
 // A canvas gradient with its colour stops: [offset, colour] pairs.
 export function withStops(gradient, stops) {
   for (const [at, colour] of stops) gradient.addColorStop(at, colour);

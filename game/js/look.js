@@ -149,6 +149,7 @@ export class Look {
     // Set by the world when it is built: the firewall's shader material and the water's normal map.
     this.firewall = null;
     this.waterNormal = null;
+    this.fovOffset = 0;  // the player's degrees on top of every view's lens
 
     this.gpu = gpuName();
     this.multisample = !softwareGpu(this.gpu);
@@ -276,8 +277,8 @@ export class Look {
   update(cam, focus, dt) {
     this.camera.position.set(cam[0], cam[1], cam[2]);
     this.camera.lookAt(cam[3], cam[4], cam[5]);
-    if (this.camera.fov !== cam[6]) {
-      this.camera.fov = cam[6];
+    if (this.camera.fov !== cam[6] + this.fovOffset) {
+      this.camera.fov = cam[6] + this.fovOffset;
       this.camera.updateProjectionMatrix();
     }
     if (this.firewall) this.firewall.uniforms.t.value += dt;

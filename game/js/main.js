@@ -2,12 +2,16 @@
 import * as THREE from 'three';
 import { readQuery } from './query.js';
 import { Look } from './look.js';
-import { installInput, readInput, restSteering, input } from './input.js';
+import { installInput, readInput, restSteering, input, lastDevice } from './input.js';
 import { Game } from './game.js';
 import { toBase64, fromBase64 } from './core.js';
 import { propCatalog } from './world.js';
 import { checkForUpdate } from './updates.js';
-import { notice, loadFailed, toggleFps, graphicsLost, filmMode } from './ui.js';
+import { notice, loadFailed, toggleFps, graphicsLost, filmMode, showHelp } from './ui.js';
+import { settings, watchSettings } from './settings.js';
+import { SettingsCard } from './settingscard.js';
+import { helpTexts } from './bindings.js';
+import { initAudio, play, setMusicVolume, setEffectsVolume } from './audio.js';
 
 const query = readQuery();
 for (const cls of ['shot', 'clean', 'film']) document.documentElement.classList.toggle(cls, query[cls]);
@@ -25,7 +29,23 @@ const start = () => {
   restSteering();
   game.start();
 };
-installInput(game, canvas, { start, toggleFps });
+// Scripted pages make no sound, not even the settings card's sample.
+const card = new SettingsCard({ preview: () => { if (!query.test) { initAudio(); play('coin'); } } });
+const help = () => showHelp(helpTexts(settings, lastDevice()));
+installInput(game, canvas, { start, toggleFps, card, deviceChanged: help });
+
+// Every setting takes effect as it changes.
+const root = document.documentElement;
+watchSettings((s) => {
+  setMusicVolume(s.musicVolume / 100);
+  setEffectsVolume(s.effectsVolume / 100);
+  game.setCalm(s.reducedMotion);
+  root.classList.toggle('calm', s.reducedMotion);
+  look.fovOffset = s.fovOffset;
+  root.style.setProperty('--ui', s.uiScale / 100);
+  game.villains?.recolour();  // the minimap and the HUD read the palette as they draw
+  help();
+});
 
 const on = (id, event, fn) => document.getElementById(id).addEventListener(event, fn);
 on('play', 'click', start);
@@ -34,6 +54,8 @@ on('tomenu', 'click', () => game.menu());
 on('resume', 'click', () => game.togglePause());
 on('quit', 'click', () => game.quit());
 on('o-music', 'change', (e) => game.musicBox(e.target.checked));
+on('m-settings', 'click', () => card.show());
+on('p-settings', 'click', () => card.show());
 
 if (query.test) {
   window.__readInput = readInput;
@@ -90,6 +112,8 @@ game.init().then(() => {
   requestAnimationFrame((now) => {
     loop(now);
     game.bootTimes.firstFrame = performance.now();
+    // a task of its own, once the menu's first frame is on screen
+    setTimeout(() => game.preparePlay());
   });
   if (!query.test) checkForUpdate(notice);
 }, (err) => {

@@ -2,7 +2,10 @@
 // turned with the camera so that its forward points up.
 const RANGE = 170;         // metres from the centre to the rim
 const GOLD_REACH = RANGE - 6;
+import { drawKindMark, bodyColour, goldColour } from './palette.js';
+
 const BODY = '#4cc76a', BODY_EDGE = '#1c1430', GOLD = '#ffd700';
+const VILLAIN_PX = 8;  // a villain's mark, in canvas pixels: its shape must read at the minimap's size
 // The body at its true width is under a pixel here: it is drawn at least BODY_PX wide, edged on each
 // side by EDGE_PX of dark so that it stands out from the grass and the roads alike (canvas pixels).
 const BODY_PX = 4, EDGE_PX = 1.5;
@@ -25,7 +28,7 @@ export class Minimap {
   }
 
   // m: { x, z (the head), yaw, body (x, y, z, gap per point), bodyCount, R, crates (x, y, z, … per
-  // crate, `crateStride` floats each), crateCount, villains: [[x, z, colour], …], gold: [x, z] or null }
+  // crate, `crateStride` floats each), crateCount, villains: [[x, z, kind key, colour], …], gold: [x, z] or null }
   draw(m) {
     const { g, canvas: { width: s } } = this;
     const k = s / (2 * RANGE), c = Math.cos(m.yaw), n = Math.sin(m.yaw);
@@ -37,10 +40,10 @@ export class Minimap {
     g.clip();
     // World (x, z) to the turned frame: the offset from the head, rotated by the camera's yaw.
     const a = -k * c, b = -k * n, cc = k * n, d = -k * c;
-    g.setTransform(a, b, cc, d, s / 2 - (a * m.x + cc * m.z), s / 2 - (b * m.x + d * m.z));
+    const e = s / 2 - (a * m.x + cc * m.z), f = s / 2 - (b * m.x + d * m.z);
+    g.setTransform(a, b, cc, d, e, f);
     g.drawImage(this.base, -this.edge, -this.edge, 2 * this.edge, 2 * this.edge);
     this.body(m, k);
-    for (const [x, z, colour] of m.villains) this.disc(x, z, 3.2, colour);
     g.fillStyle = '#ffffff';
     for (let i = 0; i < m.crateCount; i++) {
       const c = i * m.crateStride;
@@ -48,8 +51,11 @@ export class Minimap {
     }
     if (m.gold) {
       const clampTo = (v) => Math.max(-GOLD_REACH, Math.min(GOLD_REACH, v));
-      this.disc(m.x + clampTo(m.gold[0] - m.x), m.z + clampTo(m.gold[1] - m.z), 6, GOLD);
+      this.disc(m.x + clampTo(m.gold[0] - m.x), m.z + clampTo(m.gold[1] - m.z), 6, goldColour(GOLD));
     }
+    // The villains' marks upright on the screen, whatever the map's turn: their shapes tell them apart.
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    for (const [x, z, key, colour] of m.villains) drawKindMark(g, key, a * x + cc * z + e, b * x + d * z + f, VILLAIN_PX, colour);
     g.restore();
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.fillStyle = '#ffffff';
@@ -75,7 +81,7 @@ export class Minimap {
     g.strokeStyle = BODY_EDGE;
     g.lineWidth = width + (2 * EDGE_PX) / k;
     g.stroke();
-    g.strokeStyle = BODY;
+    g.strokeStyle = bodyColour(BODY);
     g.lineWidth = width;
     g.stroke();
   }

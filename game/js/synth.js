@@ -5,6 +5,8 @@
 // `offset` shifts every scheduled time; only an offline render moves it.
 export const A = { combo: 1, paused: false, offset: 0 };
 
+const SFX_FULL = 0.7, MUSIC_FULL = 0.45;  // the buses' gains at full volume
+
 // The audio output. An offline render swaps `ctx`, the buses, `soundOn` and `later` for the length
 // of the render.
 export const output = {
@@ -12,8 +14,8 @@ export const output = {
   sfxBus: null,
   musicBus: null, // { comp, gain }, built by the music on first need
   soundOn: true,
-  sfxVol: 0.7,
-  musVol: 0.45,
+  sfxVol: SFX_FULL,
+  musVol: MUSIC_FULL,
   later: (fn, ms) => setTimeout(() => safely(fn), ms), // one-shot timer for an effect's deferred steps
 };
 
@@ -88,9 +90,14 @@ export function initAudio() {
   if (output.ctx.state === 'suspended') output.ctx.resume().catch(() => {});
 }
 
-export function setVolumes(sfx, mus) {
-  output.sfxVol = sfx;
-  output.musVol = mus;
-  if (output.sfxBus) output.sfxBus.gain.value = sfx;
-  if (output.musicBus) output.musicBus.gain.gain.value = mus;
+// The player's volumes, each a fraction 0..1 of its bus's full level; heard at once.
+
+export function setEffectsVolume(f) {
+  output.sfxVol = SFX_FULL * f;
+  if (output.sfxBus) output.sfxBus.gain.value = output.sfxVol;
+}
+
+export function setMusicVolume(f) {
+  output.musVol = MUSIC_FULL * f;
+  if (output.musicBus) output.musicBus.gain.gain.value = output.musVol;
 }

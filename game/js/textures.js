@@ -1,7 +1,8 @@
-// The valley's painted textures, each drawn once on a canvas and shared. Seeded ones use a private
-// scribble stream (Park–Miller), so they look the same on every launch; the path and the expressway
-// use the page's own random and vary a little.
-import { THREE, canvasTex, withStops } from './kit.js';
+// The valley's textures, each made once and shared. Those that cost more to paint than to decode come
+// from the forge as pictures (the grass, the asphalt, the ripples, the trench wall); the rest are drawn
+// on canvases. Seeded ones use a private scribble stream (Park–Miller, as the forge's do), so they
+// look the same on every launch; the path and the expressway use the page's own random and vary a little.
+import { THREE, bitmapTex, canvasTex, withStops } from './kit.js';
 
 // Looks-only stream: k = k × 16807 mod 2147483647 (exact in doubles), a value in (0, 1).
 export function scribble(seed) {
@@ -24,44 +25,33 @@ function repeating(tex, s = THREE.RepeatWrapping, t = THREE.RepeatWrapping) {
   return tex;
 }
 
-export const grassTex = () => once('grass', () => repeating(canvasTex(512, 512, (g, w, h) => {
-  const r = scribble(9);
-  g.fillStyle = '#e9f2e2';
-  g.fillRect(0, 0, w, h);
-  g.lineCap = 'round';
-  for (let i = 0; i < 2600; i++) {
-    const x = r() * w, y = r() * h, len = 6 + 12 * r(), a = -Math.PI / 2 + 0.9 * (r() - 0.5);
-    const dark = r() < 0.5, alpha = r(), width = r();
-    g.strokeStyle = dark ? `rgba(150,190,130,${0.25 + 0.3 * alpha})` : `rgba(255,255,240,${0.35 + 0.3 * alpha})`;
-    g.lineWidth = 1.5 + 2 * width;
-    for (const dx of [-w, 0, w]) {
-      g.beginPath();
-      g.moveTo(x + dx, y);
-      g.lineTo(x + dx + Math.cos(a) * len, y + Math.sin(a) * len);
-      g.stroke();
-    }
-  }
-  for (let i = 0; i < 60; i++) {
-    const alpha = r(), x = r() * w, y = r() * h;
-    g.fillStyle = `rgba(255,255,255,${0.3 + 0.3 * alpha})`;
-    for (const a of [0, 2.1, 4.2]) {
-      g.beginPath();
-      g.arc(x + 3 * Math.cos(a), y + 3 * Math.sin(a), 3, 0, 2 * Math.PI);
-      g.fill();
-    }
-  }
-})));
+// The forge's pictures by name, decoded off the main thread while the models load.
+const FORGED = ['grass', 'asphalt', 'ripples', 'wall'];
+const forged = {};
+export function loadForgedTextures() {
+  const loader = new THREE.ImageBitmapLoader()
+    .setOptions({ imageOrientation: 'flipY', premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+  return Promise.all(FORGED.map(async (name) => { forged[name] = await loader.loadAsync(`assets/textures/${name}.webp`); }));
+}
 
-export const asphaltTex = () => once('asphalt', () => repeating(canvasTex(256, 256, (g, w, h) => {
-  const r = scribble(11);
-  g.fillStyle = '#6b7080';
-  g.fillRect(0, 0, w, h);
-  for (let i = 0; i < 1400; i++) {
-    const white = r() < 0.5, alpha = 0.04 + 0.04 * r(), x = r() * w, y = r() * h, side = 1 + 2 * r();
-    g.fillStyle = white ? `rgba(255,255,255,${alpha})` : `rgba(0,0,0,${alpha})`;
-    g.fillRect(x, y, side, side);
-  }
-})));
+function forgedTex(name) {
+  if (!forged[name]) throw new Error(`the texture ${name} was used before it loaded`);
+  return bitmapTex(forged[name]);
+}
+
+export const grassTex = () => once('grass', () => repeating(forgedTex('grass')));
+export const asphaltTex = () => once('asphalt', () => repeating(forgedTex('asphalt')));
+
+// Ripple directions, as a normal map (data, not colour).
+export const waterNormalTex = () => once('waterNormal', () => {
+  const tex = repeating(forgedTex('ripples'));
+  tex.colorSpace = THREE.NoColorSpace;
+  tex.repeat.set(2.5, 2.5);
+  return tex;
+});
+
+// The trench wall: a grassy cap above the core's grass height, concrete boards below.
+export const wallTex = () => once('wall', () => repeating(forgedTex('wall'), THREE.RepeatWrapping, THREE.ClampToEdgeWrapping));
 
 export const pathTex = () => once('path', () => repeating(canvasTex(256, 256, (g, w, h) => {
   g.fillStyle = '#e6cf9c';
@@ -93,34 +83,6 @@ export const expressTex = () => once('express', () => repeating(canvasTex(256, 5
   for (const c of [0.27, 0.73])
     for (let y = 30; y < h; y += 128) g.fillRect(c * w - 5, y, 10, 64);
 }), THREE.ClampToEdgeWrapping));
-
-// Ripple directions from seven waves, as a normal map (data, not colour).
-export const waterNormalTex = () => once('waterNormal', () => {
-  const r = scribble(3);
-  const waves = Array.from({ length: 7 }, () => ({
-    phase: 6.28 * r(), fx: 1 + Math.floor(4 * r()), fy: 1 + Math.floor(4 * r()), a: r(),
-  }));
-  const tex = repeating(canvasTex(256, 256, (g, w, h) => {
-    const img = g.createImageData(w, h);
-    for (let y = 0; y < h; y++)
-      for (let x = 0; x < w; x++) {
-        let gx = 0, gy = 0;
-        for (const v of waves) {
-          const c = Math.cos((x / 256 * v.fx + y / 256 * v.fy) * 6.283 + v.phase);
-          gx += c * v.fx * v.a;
-          gy += c * v.fy * v.a;
-        }
-        const i = 4 * (y * w + x);
-        img.data[i] = 128 + 9 * gx;
-        img.data[i + 1] = 128 + 9 * gy;
-        img.data[i + 2] = img.data[i + 3] = 255;
-      }
-    g.putImageData(img, 0, 0);
-  }));
-  tex.colorSpace = THREE.NoColorSpace;
-  tex.repeat.set(2.5, 2.5);
-  return tex;
-});
 
 export const lakeTex = () => once('lake', () => canvasTex(256, 256, (g, w, h) => {
   g.fillStyle = withStops(g.createRadialGradient(w / 2, h / 2, 0, w / 2, h / 2, w / 2), [
@@ -302,48 +264,3 @@ export const muralAtlas = (rows) => once('murals', () => canvasTex(MURAL_W, MURA
     g.restore();
   });
 }));
-
-// The trench wall: a grassy cap above texture height grassV (the core's), concrete boards below.
-export const wallTex = (grassV) => once('wall', () => repeating(canvasTex(512, 512, (g, w, h) => {
-  const r = scribble(5);
-  const top = (1 - grassV) * h;
-  g.fillStyle = '#8acb63';
-  g.fillRect(0, 0, w, top);
-  for (let i = 0; i < 700; i++) {
-    g.fillStyle = r() < 0.5 ? 'rgba(70,130,55,0.35)' : 'rgba(225,245,200,0.4)';
-    g.fillRect(r() * w, r() * (top - 14), 2, 3);
-  }
-  g.fillStyle = '#e8dfcc';
-  g.fillRect(0, top - 14, w, 14);
-  g.fillStyle = '#ff8a5c';
-  g.fillRect(0, top - 4, w, 4);
-  g.fillStyle = withStops(g.createLinearGradient(0, top, 0, h), [[0, '#e9e3d8'], [0.6, '#d8d0c2'], [1, '#a89c88']]);
-  g.fillRect(0, top, w, h - top);
-  g.fillStyle = '#ff8a5c';
-  g.fillRect(0, top + 22, w, 26);
-  g.fillStyle = '#3fb7c9';
-  g.fillRect(0, top + 52, w, 8);
-  for (let x = 0, i = 0; x < w; x += 128, i++) {
-    g.fillStyle = i % 2 ? 'rgba(150,130,100,0.12)' : 'rgba(255,250,240,0.18)';
-    g.fillRect(x, top, 128, h - top);
-    g.fillStyle = 'rgba(110,90,60,0.45)';
-    g.fillRect(x, top, 5, h - top);
-  }
-  g.fillStyle = 'rgba(120,110,95,0.16)';
-  for (let y = top + 70; y < h - 56; y += 22) g.fillRect(0, y, w, 2);
-  g.fillStyle = 'rgba(80,72,60,0.35)';
-  for (let y = top + 90; y < h - 60; y += 66)
-    for (let x = 64; x < w; x += 128) {
-      g.beginPath();
-      g.arc(x, y, 3, 0, 2 * Math.PI);
-      g.fill();
-    }
-  for (let i = 0; i < 40; i++) {
-    const alpha = 0.05 + 0.08 * r(), x = r() * w, y = top + 50 + r() * (h - top - 50);
-    const sw = 3 + 6 * r(), sh = 30 + 120 * r();
-    g.fillStyle = `rgba(150,130,100,${alpha})`;
-    g.fillRect(x, y, sw, sh);
-  }
-  g.fillStyle = 'rgba(90,70,50,0.35)';
-  g.fillRect(0, h - 56, w, 56);
-}), THREE.RepeatWrapping, THREE.ClampToEdgeWrapping));

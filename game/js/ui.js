@@ -1,5 +1,6 @@
 // The overlay: cards per state, banner, HUD, game-over card, menu options, loading progress.
 import { Vector3 } from 'three';
+import { readableOn, puColour } from './palette.js';
 
 const $ = (id) => document.getElementById(id);
 const show = (id, on) => $(id).classList.toggle('hidden', !on);
@@ -100,6 +101,12 @@ export function showHint() {
   hintTimer = setTimeout(() => el.classList.add('faded'), HINT_MS);
 }
 
+// The how-to lines and the in-game hint for the keys or buttons in force (bindings.js helpTexts).
+export function showHelp(texts) {
+  for (const line of ['steer', 'sprint', 'camera', 'zoom', 'pause']) $(`help-${line}`).textContent = texts[line];
+  $('hint').textContent = texts.hint;
+}
+
 export function fillMenu({ sens, music, sound, gfx }) {
   $('o-sens').value = sens;
   $('o-music').checked = music;
@@ -144,7 +151,7 @@ export function hud(h) {
   tiles = h.pus.map((p) => {
     const tile = document.createElement('div');
     tile.className = 'pu';
-    tile.style.setProperty('--c', p.c);
+    tile.style.setProperty('--c', puColour(p.i, p.c));
     const icon = document.createElement('span');
     icon.textContent = p.icon;
     const bar = document.createElement('i');
@@ -168,6 +175,7 @@ export function hudBars(H, S) {
 
 // A short text rising from a world point; points behind the camera show nothing.
 const MAX_TOASTS = 14, TOAST_LIFE = 1.1, TOAST_RISE = 60;
+const TOAST_PLATE = '#3e374f';  // the toast's backing (style.css) at its lightest, over a white sign or sky
 const projected = new Vector3();
 export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
   const p = projected.set(x, y, z).project(camera);
@@ -175,7 +183,7 @@ export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
   const el = document.createElement('div');
   el.className = 'toast';
   el.textContent = text;
-  el.style.color = color;
+  el.style.color = readableOn(color, TOAST_PLATE);
   el.style.left = `${((p.x + 1) / 2) * 100}%`;
   el.style.top = `${((1 - p.y) / 2) * 100}%`;
   const box = $('toasts');
@@ -185,7 +193,9 @@ export function toast(camera, { text, x, y, z, color = '#ffffff' }) {
     film.toasts.push({ el, born: film.t });
     return;
   }
-  el.animate([{ opacity: 1, translate: '0 0' }, { opacity: 0, translate: `0 -${TOAST_RISE}px` }],
+  // Reduced motion: the toast fades where it stands.
+  const rise = document.documentElement.classList.contains('calm') ? 0 : TOAST_RISE;
+  el.animate([{ opacity: 1, translate: '0 0' }, { opacity: 0, translate: `0 -${rise}px` }],
     { duration: TOAST_LIFE * 1000, easing: 'ease-out', fill: 'forwards' });
   setTimeout(() => el.remove(), TOAST_LIFE * 1000);
 }

@@ -2,7 +2,8 @@
 // rings and badges, and the behaviour props (dirt ring, flying clipboard and target ring, money
 // printer, banknotes). Every decision (where, which clip, when) is the core's; this module draws the
 // looks the core writes for each villain, a fixed stride of named floats apiece.
-import { THREE, SkeletonUtils, loadGLB, mat, mesh, sphere, rbox, canvasTex } from './kit.js';
+import { THREE, SkeletonUtils, loadGLB, mat, mesh, sphere, rbox, canvasTex, mergeGeometries } from './kit.js';
+import { KIND_SHAPES, kindColour } from './palette.js';
 
 // The rig files; the core's KINDS table lists the kinds in this order.
 export const KIND_FILES = ['banker', 'sec', 'irs', 'fed'];
@@ -263,6 +264,19 @@ function tint(root, frozen) {
 
 const BILLS = 26;
 
+const RING_IN = 1.15, RING_OUT = 1.45, RING_DASHES = 8;
+
+// A flat ring round a villain's feet in its kind's shape: a polygon's outline, a circle, or (hollow
+// kinds) a circle of dashes.
+function ringGeometry({ corners, turn, hollow }) {
+  const flat = (g) => g.rotateX(-Math.PI / 2);
+  if (corners) return flat(new THREE.RingGeometry(RING_IN, RING_OUT, corners, 1, turn));
+  if (!hollow) return flat(new THREE.RingGeometry(RING_IN, RING_OUT, 40));
+  const arc = (2 * Math.PI) / RING_DASHES;
+  return flat(mergeGeometries(Array.from({ length: RING_DASHES },
+    (_, i) => new THREE.RingGeometry(RING_IN, RING_OUT, 6, 1, i * arc, arc * 0.6))));
+}
+
 // The regulators' views: a body and its props per villain id, made when the id first shows and
 // dropped when it leaves the scene.
 export class VillainsView {
@@ -278,15 +292,21 @@ export class VillainsView {
     this.stride = FIELDS.length;
     this.bodies = new Map();
     this.seen = new Set();
-    this.dots = [];  // the minimap's marks: [x, z, colour] per villain alive and above ground
+    this.dots = [];  // the minimap's marks: [x, z, kind key, colour] per villain alive and above ground
     this.dotPool = [];  // the marks' arrays, reused frame after frame
     this.dirt = mat({ color: '#8a5a32', rough: 1 });
     this.target = new THREE.MeshBasicMaterial({ color: '#ff3b3b', transparent: true, opacity: 0.5, depthWrite: false });
     this.sticky = new THREE.MeshBasicMaterial({ color: '#7fe07a', transparent: true, opacity: 0.18, depthWrite: false });
-    this.ringGeo = new THREE.RingGeometry(1.15, 1.45, 40).rotateX(-Math.PI / 2);
-    this.ringMats = this.kinds.map((k) => new THREE.MeshBasicMaterial({
-      color: k.color, transparent: true, opacity: 0.6, depthWrite: false,
-    }));
+    // Each kind's ring has the shape of its minimap mark, so that no two differ by colour alone.
+    this.ringGeos = this.kinds.map((k) => ringGeometry(KIND_SHAPES[k.key]));
+    this.ringMats = this.kinds.map(() => new THREE.MeshBasicMaterial({ transparent: true, opacity: 0.6, depthWrite: false }));
+    this.recolour();
+  }
+
+  // The kinds' colours in the player's colour-vision palette.
+  recolour() {
+    this.colours = this.kinds.map((k) => kindColour(k.key, k.color));
+    this.ringMats.forEach((m, i) => m.color.set(this.colours[i]));
   }
 
   // Draws the villains of this frame: `looks` holds `count` records.
@@ -299,10 +319,12 @@ export class VillainsView {
       const id = looks[o + F.id];
       this.seen.add(id);
       if (looks[o + F.alive] > 0 && looks[o + F.visible] > 0) {
-        const dot = this.dotPool[this.dots.length] ??= [0, 0, ''];
+        const dot = this.dotPool[this.dots.length] ??= [0, 0, '', ''];
+        const k = looks[o + F.kind];
         dot[0] = looks[o + F.x];
         dot[1] = looks[o + F.z];
-        dot[2] = this.kinds[looks[o + F.kind]].color;
+        dot[2] = this.kinds[k].key;
+        dot[3] = this.colours[k];
         this.dots.push(dot);
       }
       let v = this.bodies.get(id);
@@ -323,7 +345,7 @@ export class VillainsView {
   make(kind) {
     const m = makeModel(kind, this.height);
     const k = KIND_FILES.indexOf(kind);
-    const ring = mesh(this.ringGeo, this.ringMats[k], { cast: false, recv: false });
+    const ring = mesh(this.ringGeos[k], this.ringMats[k], { cast: false, recv: false });
     ring.position.y = 0.06;
     const badge = new THREE.Sprite(new THREE.SpriteMaterial({ map: badgeTex(kind, this.kinds[k].color), depthWrite: false }));
     badge.renderOrder = 3;

@@ -41,6 +41,8 @@ export class WatchUi {
     const time = $('w-time');
     time.addEventListener('input', () => { this.dragging = true; game.watchSeek(Number(time.value)); });
     time.addEventListener('change', () => { this.dragging = false; });
+    // Escape leaves a replay (its command, pause, has paused it first)
+    addEventListener('keydown', (e) => { if (e.code === 'Escape' && game.state === 'watch') game.menu(); });
     addEventListener('dragover', (e) => e.preventDefault());
     addEventListener('drop', (e) => {
       e.preventDefault();

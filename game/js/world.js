@@ -101,7 +101,7 @@ function materials(layout, normalMap, firewall) {
     // Lit from within: under the lid only the grass's green bounce would reach it.
     tunnelCeiling: mat({ map: tex.ceilingTex(), emissiveMap: tex.ceilingTex(), emissive: '#ffffff', emissiveIntensity: 0.6, rough: 0.7 }),
     mural: Object.assign(mat({ map: tex.muralAtlas(layout.murals), rough: 0.7 }), { alphaTest: 0.5 }),
-    wall: mat({ map: tex.wallTex(layout.wallGrassV), rough: 0.85, side: THREE.DoubleSide }),
+    wall: mat({ map: tex.wallTex(), rough: 0.85, side: THREE.DoubleSide }),
     sign: mat({ map: tex.signTex('TUNNEL', 3.4, 0.9), rough: 0.6, side: THREE.DoubleSide }),
   };
 }

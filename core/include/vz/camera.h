@@ -50,6 +50,7 @@ class CameraRig {
   bool first = true;     // the next update jumps straight to its goal
   double zoom = 0;       // the player's zoom; 0 reads as 1
   double shake = 0;
+  bool calm = false;     // reduced motion: kicks shake nothing, the lens eases slowly
   double aspect = 16.0 / 9;  // width / height of the drawing, set by the page on resize
 
   // The pose the page applies: the camera stands at `eye` (pos plus shake), looks at `target`.

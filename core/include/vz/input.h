@@ -18,12 +18,12 @@ enum class SteerMode { Keys, Mouse, Touch };
 inline constexpr std::array<std::string_view, 3> STEER_MODES = {"keys", "mouse", "touch"};
 
 struct Input {
-  double turn = 0;  // +1 left, −1 right, 0 straight on
+  double turn = 0;  // +1 full left, −1 full right, 0 straight on; a stick gives anything between
   bool sprint = false;
   SteerMode mode = SteerMode::Keys;
   std::optional<std::array<double, 2>> mouse{};  // the pointer over the canvas, −1..+1 (left/top to right/bottom)
 
-  // From the page, which may hand anything: a turn that is not a number is 0, any other is clamped
+  // From the page, which may hand anything: a turn that is not finite is 0, any other is clamped
   // to [−1, 1]; a pointer with a coordinate that is not finite is none, any other is clamped to [−1, 1].
   void set(double turn, bool sprint, SteerMode mode, double mouseX, double mouseY);
 };

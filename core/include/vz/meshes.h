@@ -12,8 +12,8 @@
 
 namespace vz {
 
-// The trench murals are rows of one picture, in this number; the wall picture's grassy cap starts at
-// this texture height. The page paints both pictures to match.
+// The trench murals are rows of one picture, in this number (the page paints it to match); the wall
+// picture's grassy cap starts at this texture height (the forge paints it to match).
 inline constexpr int MURAL_COUNT = 5;
 inline constexpr double WALL_GRASS_V = 0.84;
 

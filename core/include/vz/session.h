@@ -30,6 +30,12 @@ enum class State { Loading, Menu, Play, Pause, Dying, Over, Watch };
 inline constexpr std::array<std::string_view, 7> STATES = {"loading", "menu", "play", "pause", "dying", "over", "watch"};
 inline const char* stateName(State s) { return STATES[static_cast<size_t>(s)].data(); }
 
+// What the page's keys and buttons ask of the session; which key asks what is the page's business.
+// pause: pause or resume a run. play: the same, or start one from the menu or game-over card.
+// start: start from the menu or game-over card. again: start from the game-over card.
+inline constexpr std::array<std::string_view, 8> COMMANDS = {"pause",  "play",    "start",   "again",
+                                                             "camera", "zoomIn", "zoomOut", "fps"};
+
 // The page query options the core acts on.
 struct PageOptions {
   std::string seed = "genesis";  // world seed
@@ -69,15 +75,17 @@ class Session {
   void earn(const std::string& id);
   // The camera's next view; stored and announced. Only in play.
   void cycleView();
-  // What a command key (a key code, or a gamepad button as PadStart, PadView, PadZoomIn, PadZoomOut)
-  // does in the current state: pause, view and zoom act at once; "start" and "fps" are returned for
-  // the page to carry out (they need its menu and its meter); otherwise "".
-  std::string_view key(std::string_view code);
+  // What a command (one of COMMANDS, whatever key or button the player bound to it) does in the
+  // current state: pause, view and zoom act at once; "start" and "fps" are returned for the page to
+  // carry out (they need its menu and its meter); otherwise "", also for a name that is no command.
+  std::string_view command(std::string_view name);
   // The camera zoom, clamped to its limits and stored; ignored before the camera rig exists.
   void setZoom(double z);
   void zoomBy(double f) { setZoom(zoom * f); }
   // The menu's Music box changed: stored at once.
   void musicBox(bool on);
+  // Reduced motion: no camera shake and calmer lens changes, from now on.
+  void setCalm(bool on);
   void setAspect(double aspect);
   // Ends the run (only in play).
   void die(const std::string& msg);
@@ -160,6 +168,7 @@ class Session {
   std::vector<std::string> runAchs_;  // earned in this run, for the game-over card
   int maxLen_ = 0;                    // the longest the body was in a drawn frame of this run
   std::string storedView_;
+  bool calm_ = false;
   std::vector<Event> events_;
   double fpsTime_ = 0;
   int fpsFrames_ = 0, slowWindows_ = 0;

@@ -1,8 +1,12 @@
-// The benchmarks' own module: the valley with the queries timed in a loop inside wasm, so that the
-// binding's per-call cost stays out of the figures. The page's module does not carry these.
+// The benchmarks' and the parity test's own module: the valley with the queries timed in a loop
+// inside wasm, so that the binding's per-call cost stays out of the figures, and the digests the
+// parity test compares with the native build. The page's module does not carry these.
 #include <emscripten/bind.h>
 
+#include <nlohmann/json.hpp>
+
 #include "noise_pass.h"
+#include "vz/digest.h"
 #include "vz/fmath.h"
 #include "vz/rng.h"
 #include "vz/tube.h"
@@ -44,6 +48,13 @@ int buildTubes(int count) {
   return tube.rings;
 }
 
+// {name: digest} of the fixed streams, noise, functions, snake and worlds.
+std::string parityDigests() {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [name, digest] : vz::parityDigests()) out[name] = digest;
+  return out.dump();
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(vorna_bench) {
@@ -54,4 +65,6 @@ EMSCRIPTEN_BINDINGS(vorna_bench) {
       .function("countSolids", &countSolids)
       .function("noisePass", &noisePass);
   function("buildTubes", &buildTubes);
+  function("hashStr", +[](const std::string& s) { return vz::hashStr(std::string_view(s)); });
+  function("parityDigests", &parityDigests);
 }
