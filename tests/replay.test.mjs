@@ -150,10 +150,12 @@ test('vorna run --record writes a record that vorna replay plays to the run\'s d
 
 test('a finished run is kept, listed, watched anywhere on its timeline and left, and the player\'s profile stays as it was', async () => {
   const stored = () => page.evaluate(() => ['stats', 'achs'].map((k) => localStorage.getItem(`vn3d.${k}`)));
-  // a bite in classic mode ends the run
+  // straight on, then round into itself: a bite in classic mode ends the run
   const over = await page.evaluate(async () => {
     __VN.reset({ classic: true });
     __VN.start({ seed: 11, x: 60, z: 280, heading: 0, len: 40 });
+    __VN.keys(0, false);
+    __VN.step(120, 1 / 60, false);
     __VN.keys(1, false);
     for (let i = 0; i < 1200 && __VN.game.state !== 'over'; i++) __VN.step(1, 1 / 60, false);
     const kept = async () => (await __VN.game.replays.list()).length > 0;

@@ -55,7 +55,7 @@ export function replayStore() {
 }
 
 export class Replays {
-  // module: the core (hashStr, recordInfo); store: list/read/write; refused(why): told when a
+  // module: the core (recordInfo); store: list/read/write; refused(why): told when a
   // record could not be kept.
   constructor(module, store, refused) {
     this.m = module;
@@ -70,7 +70,7 @@ export class Replays {
     return out;
   }
 
-  bestName(seed) { return `best-${(this.m.hashStr(String(seed)) >>> 0).toString(16).padStart(8, '0')}`; }
+  bestName(seed) { return `best-${fnv1a(String(seed)).toString(16).padStart(8, '0')}`; }
 
   // A finished run's record: into the oldest of the last slots, and as its world's best when it
   // beats the one kept. Resolves false (after telling `refused`) when the store would not take it.
@@ -113,6 +113,14 @@ export class Replays {
     const bests = new Set(entries.filter((e) => e.best).map(digestOf));
     return entries.filter((e) => e.best || !bests.has(digestOf(e))).sort((a, b) => b.saved - a.saved);
   }
+}
+
+// A world seed's 32-bit FNV-1a hash over its UTF-8 bytes: names a valley's best run. Two seeds
+// that share it share the name; bestFor checks the record's own seed.
+function fnv1a(text) {
+  let h = 0x811c9dc5;
+  for (const byte of new TextEncoder().encode(text)) h = Math.imul(h ^ byte, 0x01000193) >>> 0;
+  return h;
 }
 
 // The first free last slot, else the one saved longest ago.

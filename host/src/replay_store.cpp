@@ -29,7 +29,8 @@ bool valid_replay_name(std::string_view name) {
 }
 
 std::filesystem::path ReplayStore::file(std::string_view name) const {
-  if (!valid_replay_name(name)) throw ReplayRefused("\"" + std::string(name.substr(0, 40)) + "\" is not a replay's name");
+  // the name is not repeated: it is the page's text, whatever bytes it holds
+  if (!valid_replay_name(name)) throw ReplayRefused("that is not a replay's name (last-0 to last-9, or best- and 8 hex digits)");
   return folder_ / (std::string(name) + std::string(kExtension));
 }
 

@@ -30,14 +30,15 @@ struct ReplayStoreTest : ::testing::Test {
   }
 };
 
-const std::vector<std::uint8_t> kRecord = {'V', 'Z', 'R', 1, 0, 255};
+using Bytes = std::vector<std::uint8_t>;
+const Bytes kRecord = {'V', 'Z', 'R', 1, 0, 255};
 
 TEST_F(ReplayStoreTest, KeepsListsAndReadsRecordsUnderTheirNames) {
   EXPECT_TRUE(store.list().empty());  // no folder yet
   EXPECT_EQ(store.read("last-0"), std::nullopt);
   store.write("last-0", kRecord);
-  store.write("best-00c0ffee", {1, 2, 3});
-  store.write("last-0", {9});  // replaced whole
+  store.write("best-00c0ffee", Bytes{1, 2, 3});
+  store.write("last-0", Bytes{9});  // replaced whole
   auto listed = store.list();
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(store.read("last-0"), std::vector<std::uint8_t>{9});
@@ -47,7 +48,7 @@ TEST_F(ReplayStoreTest, KeepsListsAndReadsRecordsUnderTheirNames) {
 }
 
 TEST_F(ReplayStoreTest, RefusesStrangeNamesOversizedRecordsAndAFullFolder) {
-  for (std::string name : {"../last-0", "last-0.vzr", "last-", "last-a", "best-", "best-..%2f....", "best-0123456789",
+  for (const std::string& name : std::vector<std::string>{"../last-0", "last-0.vzr", "last-", "last-a", "best-", "best-..%2f....", "best-0123456789",
                            "BEST-01234567", "", std::string("last-0\0x", 8)})
     EXPECT_NE(refusal(name, kRecord).find("is not a replay's name"), std::string::npos) << name;
   EXPECT_THROW(store.read("../../etc/passwd"), ReplayRefused);
@@ -83,7 +84,7 @@ TEST_F(ReplayStoreTest, AWriteThatFailsLeavesTheKeptRecordWhole) {
   fs::remove_all(folder / "last-2.vzr.new");
   std::ofstream(folder / "last-2.vzr.new") << "torn";
   ASSERT_EQ(store.list().size(), 1u);
-  store.write("last-2", {5});
+  store.write("last-2", Bytes{5});
   EXPECT_EQ(file_text("last-2"), "\x05");
   EXPECT_FALSE(fs::exists(folder / "last-2.vzr.new"));
 }
