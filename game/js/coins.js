@@ -32,14 +32,21 @@ function projectUv(geo, CR, mirror = false) {
   return geo;
 }
 
-// An upright coin (axis along z) of `sides` round: a rounded rim, then both faces, as two material
-// groups.
+// An upright coin (axis along z) of `sides` round: its rounded rim, and both faces lying on it.
 function coinGeometry(CR, sides) {
   const T = 0.32 * CR, faceZ = T / 2 + 0.003;
   const rim = projectUv(roundedDisc(CR, T, 0.45 * T, sides).rotateX(Math.PI / 2), CR);
   const front = projectUv(new THREE.CircleGeometry(0.86 * CR, sides).translate(0, 0, faceZ), CR);
   const back = projectUv(new THREE.CircleGeometry(0.86 * CR, sides).rotateY(Math.PI).translate(0, 0, -faceZ), CR, true);
-  return mergeGeometries([rim, mergeGeometries([front, back])], true);
+  return { rim, faces: mergeGeometries([front, back]) };
+}
+
+function coinMesh(geometry, material, cap) {
+  const im = new THREE.InstancedMesh(geometry, material, cap);
+  im.count = 0;
+  im.receiveShadow = true;
+  im.frustumCulled = false;
+  return im;
 }
 
 export class CoinsView {
@@ -48,19 +55,21 @@ export class CoinsView {
     // sides round -> the coin of that many, made when a graphics level first asks for it
     this.shapes = {};
     this.CR = coin.CR;
-    const geo = this.shape(GFX.high.coinSides);
+    const shape = this.shape(GFX.high.coinSides);
+    // Each type's rim and faces over one set of matrices: the rim alone casts the coin's shadow
+    // (the faces lie on it), which spares the shadow pass a draw per type.
     this.meshes = types.map((type) => {
       const face = faceTex(type);
-      const im = new THREE.InstancedMesh(geo, [
-        mat({ color: type.rim, rough: 0.32, metal: 0.35, emissive: type.c, emissiveIntensity: 0.22 }),
-        mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.35, rough: 0.32 }),
-      ], coin.CAP);
-      im.name = `coins:${type.n}`;
-      im.count = 0;
-      im.castShadow = im.receiveShadow = true;
-      im.frustumCulled = false;
-      im.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
-      return im;
+      const rim = coinMesh(shape.rim,
+        mat({ color: type.rim, rough: 0.32, metal: 0.35, emissive: type.c, emissiveIntensity: 0.22 }), coin.CAP);
+      rim.name = `coins:${type.n}`;
+      rim.castShadow = true;
+      rim.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
+      const faces = coinMesh(shape.faces,
+        mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.35, rough: 0.32 }), coin.CAP);
+      faces.name = `coins:${type.n}:faces`;
+      faces.instanceMatrix = rim.instanceMatrix;
+      return { rim, faces };
     });
     this.cap = coin.CAP;
 
@@ -72,7 +81,7 @@ export class CoinsView {
     halo.position.y = -34;
     this.beacon.add(halo);
     this.beacon.visible = false;
-    scene.add(...this.meshes, this.beacon);
+    scene.add(...this.meshes.flatMap(({ rim, faces }) => [rim, faces]), this.beacon);
   }
 
   // matrices: the core's CAP column-major 4×4 matrices per type, type after type; H, S: the frame's
@@ -80,12 +89,12 @@ export class CoinsView {
   update(matrices, H, S) {
     if (matrices !== this.matrices) this.adopt(matrices);
     for (let type = 0; type < this.meshes.length; type++) {
-      const im = this.meshes[type], count = H[S.coins0 + type];
-      im.count = count;
+      const { rim, faces } = this.meshes[type], count = H[S.coins0 + type];
+      rim.count = faces.count = count;
       if (!count) continue;
-      im.instanceMatrix.clearUpdateRanges();
-      im.instanceMatrix.addUpdateRange(0, 16 * count);
-      im.instanceMatrix.needsUpdate = true;
+      rim.instanceMatrix.clearUpdateRanges();
+      rim.instanceMatrix.addUpdateRange(0, 16 * count);
+      rim.instanceMatrix.needsUpdate = true;
     }
     this.beacon.visible = H[S.beacon] > 0;
     if (this.beacon.visible) {
@@ -101,10 +110,11 @@ export class CoinsView {
 
   // The graphics level's coins: whether they cast shadows and how many sides they have round.
   useLevel({ coinShadows, coinSides }) {
-    const geometry = this.shape(coinSides);
-    for (const im of this.meshes) {
-      im.castShadow = coinShadows;
-      im.geometry = geometry;
+    const shape = this.shape(coinSides);
+    for (const { rim, faces } of this.meshes) {
+      rim.castShadow = coinShadows;
+      rim.geometry = shape.rim;
+      faces.geometry = shape.faces;
     }
   }
 
@@ -113,6 +123,6 @@ export class CoinsView {
   adopt(matrices) {
     this.matrices = matrices;
     const per = 16 * this.cap;
-    this.meshes.forEach((im, type) => { im.instanceMatrix.array = matrices.subarray(per * type, per * (type + 1)); });
+    this.meshes.forEach(({ rim }, type) => { rim.instanceMatrix.array = matrices.subarray(per * type, per * (type + 1)); });
   }
 }

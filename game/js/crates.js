@@ -1,6 +1,6 @@
 // The power-up crates on screen: a pool of crate meshes placed each frame where the core says, each
 // dressed in the materials of its power-up.
-import { THREE, mat, mesh, rbox, canvasTex, glowSprite } from './kit.js';
+import { THREE, mat, mesh, rbox, canvasTex, glowSprite, mergeGeometries } from './kit.js';
 
 // The power-up's icon on a dark square.
 function faceTex(icon) {
@@ -27,18 +27,15 @@ export class CratesView {
         glow: p.c,
       };
     });
-    const panel = new THREE.PlaneGeometry(0.95, 0.95);
+    // The four side panels as one mesh: one draw a crate for all of them.
+    const panels = mergeGeometries([0, 1, 2, 3].map((side) => new THREE.PlaneGeometry(0.95, 0.95)
+      .translate(0, 0, 0.61).rotateY(side * Math.PI / 2)));
     this.pool = Array.from({ length: MAX }, () => {
       const g = new THREE.Group();
       g.box = rbox(1.2, 1.2, 1.2, 0.2, this.mats[0].box);
-      g.faces = [0, 1, 2, 3].map((side) => {
-        const f = mesh(panel, this.mats[0].face, { cast: false });
-        f.rotation.y = side * Math.PI / 2;
-        f.position.set(0.61 * Math.sin(f.rotation.y), 0, 0.61 * Math.cos(f.rotation.y));
-        return f;
-      });
+      g.faces = mesh(panels, this.mats[0].face, { cast: false });
       g.glow = glowSprite(this.mats[0].glow, 3.6, 0.45);
-      g.add(g.box, ...g.faces, g.glow);
+      g.add(g.box, g.faces, g.glow);
       g.kind = 0;
       g.visible = false;
       g.name = 'crate';
@@ -64,7 +61,7 @@ export class CratesView {
     const m = this.mats[kind];
     g.kind = kind;
     g.box.material = m.box;
-    for (const f of g.faces) f.material = m.face;
+    g.faces.material = m.face;
     g.glow.material.color.set(m.glow);
   }
 }

@@ -18,12 +18,12 @@ export const GFX = {
     detail: 90, woodDetail: 720, groundDetail: 720, coinShadows: true, coinSides: 32, cloudSides: 14,
   },
   medium: {
-    dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 400, coverReach: 110, skylineReach: 720,
-    detail: 60, woodDetail: 60, groundDetail: 60, coinShadows: false, coinSides: 24, cloudSides: 12,
+    dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 320, coverReach: 110, skylineReach: 720,
+    detail: 60, woodDetail: 60, groundDetail: 60, coinShadows: false, coinSides: 18, cloudSides: 12,
   },
   low: {
-    dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 200, coverReach: 70, skylineReach: 400,
-    detail: 25, woodDetail: 25, groundDetail: 0, coinShadows: false, coinSides: 14, cloudSides: 8,
+    dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 140, coverReach: 70, skylineReach: 400,
+    detail: 25, woodDetail: 25, groundDetail: 0, coinShadows: false, coinSides: 10, cloudSides: 8,
   },
 };
 
