@@ -197,12 +197,15 @@ test('a damaged or oversized replay file is refused with its reason before anyth
   await page.click('#m-replays');
   const flipped = bytes();
   flipped[flipped.length >> 1] ^= 0x20;
+  // the large one from disk: the browser reads it there, nothing crosses the test's pipe
+  const large = path.join(dir, 'large.vzr');
+  writeFileSync(large, Buffer.alloc((8 << 20) + 1));
   const cases = [
-    [flipped, /This replay cannot be watched: .*checksum does not match/],
-    [Buffer.alloc((8 << 20) + 1), /larger than any replay/],
+    [{ name: 'run.vzr', mimeType: 'application/octet-stream', buffer: flipped }, /This replay cannot be watched: .*checksum does not match/],
+    [large, /larger than any replay/],
   ];
-  for (const [buffer, reason] of cases) {
-    await page.setInputFiles('#r-file', { name: 'run.vzr', mimeType: 'application/octet-stream', buffer });
+  for (const [file, reason] of cases) {
+    await page.setInputFiles('#r-file', file);
     await page.waitForFunction(() => !document.getElementById('r-error').classList.contains('hidden'));
     assert.match(await page.innerText('#r-error'), reason);
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'menu');
