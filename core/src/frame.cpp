@@ -25,6 +25,8 @@ nlohmann::json Frame::layout() const {
             {"tubePositions", region(tube.positions)},
             {"tubeNormals", region(tube.normals)},
             {"tubeShadow", region(tube.shadow)},
+            {"ghostTubePositions", region(ghost.positions)},
+            {"ghostTubeNormals", region(ghost.normals)},
             {"lasers", region(lasers)},
             {"coins", region(coins)},
             {"crates", region(crates)},

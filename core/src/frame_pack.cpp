@@ -56,15 +56,25 @@ void packScene(Frame& frame, Run& run, const World* world, const FrameCamera& ca
   for (size_t i = 0; i < PU.size(); ++i) h[Slot::pu0 + i] = static_cast<float>(run.active[i] / PU[i].dur);
 }
 
+// A tube's rings, tip and head pose into the slots from `rings` on (the snake's or the ghost's, which
+// keep the same order).
+void packTube(Frame& f, const ZivorTube& tube, Slot rings) {
+  constexpr int tipX = Slot::tipX - Slot::tubeRings, headX = Slot::headX - Slot::tubeRings;
+  static_assert(Slot::ghostTipX - Slot::ghostTubeRings == tipX && Slot::ghostHeadX - Slot::ghostTubeRings == headX &&
+                Slot::ghostHeadScale - Slot::ghostHeadX == Slot::headScale - Slot::headX);
+  float* at = &f.header[rings];
+  at[0] = float(tube.rings);
+  at[tipX] = float(tube.tipPos[0]), at[tipX + 1] = float(tube.tipPos[1]), at[tipX + 2] = float(tube.tipPos[2]);
+  at[tipX + 3] = float(tube.tipScale);
+  at[headX] = float(tube.headPos[0]), at[headX + 1] = float(tube.headPos[1]), at[headX + 2] = float(tube.headPos[2]);
+  at[headX + 3] = float(tube.headYaw), at[headX + 4] = float(tube.headPitch), at[headX + 5] = float(tube.headScale);
+}
+
 // The snake's drawn body and its power-up looks; `looksT`: the page's clock in seconds.
 void packSnake(Frame& f, const Run& run, double looksT) {
   ZivorTube& tube = f.tube;
   tube.build(run.sim, looksT, run.on(Pu::Overclock), run.eatFx);
-  f.set(Slot::tubeRings, tube.rings);
-  f.set(Slot::tipX, tube.tipPos[0]), f.set(Slot::tipY, tube.tipPos[1]), f.set(Slot::tipZ, tube.tipPos[2]);
-  f.set(Slot::tipScale, tube.tipScale);
-  f.set(Slot::headX, tube.headPos[0]), f.set(Slot::headY, tube.headPos[1]), f.set(Slot::headZ, tube.headPos[2]);
-  f.set(Slot::headYaw, tube.headYaw), f.set(Slot::headPitch, tube.headPitch), f.set(Slot::headScale, tube.headScale);
+  packTube(f, tube, Slot::tubeRings);
   f.set(Slot::glowR, tube.emissive[0]), f.set(Slot::glowG, tube.emissive[1]), f.set(Slot::glowB, tube.emissive[2]);
   f.set(Slot::shield, run.on(Pu::Shield));
 
@@ -113,6 +123,15 @@ void showCoins(const Run& from, Run& to) {
     std::copy_n(first, kMatrix * static_cast<size_t>(from.coins.counts[type]),
                 to.coins.matrices.begin() + static_cast<std::ptrdiff_t>(type * kPerType));
   }
+}
+
+void packGhost(Frame& frame, const Run* ghost, double looksT) {
+  if (!ghost) {
+    frame.set(Slot::ghostTubeRings, 0);
+    return;
+  }
+  frame.ghost.build(ghost->sim, looksT, false, 0);
+  packTube(frame, frame.ghost, Slot::ghostTubeRings);
 }
 
 }  // namespace vz

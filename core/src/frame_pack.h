@@ -19,6 +19,8 @@ struct FrameCamera {
 // Also hands the run's drawing state over: the coins seen from the camera, the villains' clip
 // advances. `looksT`: the page's clock in seconds, for looks that move on their own.
 void packFrame(Frame& frame, Run& run, const World* world, const FrameCamera& cam, double looksT);
+// The ghost's body, or none.
+void packGhost(Frame& frame, const Run* ghost, double looksT);
 
 // The coins `from` drew, copied into `to`'s draw buffer, which the frame's views stay over.
 void showCoins(const Run& from, Run& to);

@@ -50,6 +50,7 @@ Profile Profile::parse(const StoredValues& stored) {
   if (auto v = parsed(stored, "sens"); v && v->is_number()) p.sens = v->get<double>();
   if (auto v = parsed(stored, "music"); v && v->is_boolean()) p.music = v->get<bool>();
   if (auto v = parsed(stored, "sound"); v && v->is_boolean()) p.sound = v->get<bool>();
+  if (auto v = parsed(stored, "ghost"); v && v->is_boolean()) p.ghost = v->get<bool>();
   if (auto v = parsed(stored, "stats"); v && v->is_object()) {
     // A field that is missing, not a number or not finite keeps its default rather than poisoning
     // the record; the rest is held to what a player could reach.

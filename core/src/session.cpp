@@ -136,6 +136,7 @@ void Session::menu() {
         {"sens", profile.sens},
         {"music", profile.music},
         {"sound", profile.sound},
+        {"ghost", profile.ghost},
         {"gfx", profile.gfx}});
   setState(State::Menu);
 }
@@ -149,9 +150,11 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   profile.sens = std::isnan(choices.sens) ? 1 : std::clamp(choices.sens, kSensMin, kSensMax);
   profile.music = choices.music;
   profile.sound = choices.sound;
+  profile.ghost = choices.ghost;
   store("sens", num(profile.sens));
   store("music", choices.music);
   store("sound", choices.sound);
+  store("ghost", choices.ghost);
   if (choices.gfx != profile.gfx && (choices.gfx == "auto" || isLevel(choices.gfx))) {
     profile.gfx = choices.gfx;
     store("gfx", profile.gfx);
@@ -168,6 +171,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
                       .len = std::clamp(opts.len.value_or(TUNE.startLen), 1, TUNE.lenCap),
                       .sens = profile.sens};
   run_.start(from);
+  if (ghost_) ghost_->restart();
   recorder_.begin(gameVersion(), {.worldSeed = options_.seed,
                                   .worldDigest = worldDigest_,
                                   .runSeed = runSeed,
@@ -294,6 +298,10 @@ void Session::render(double dt, double pageMs) {
             {.pos = camPos, .target = camTarget, .fov = fov, .yaw = rig ? rig->yaw : 0, .menu = state == State::Menu},
             pageMs / 1000);
   if (watch_) showCoins(watch_->run(), run_);
+  // The ghost shows beside a run in progress until its own has ended.
+  const Run* g = ghost();
+  bool running = state == State::Play || state == State::Pause || state == State::Dying;
+  packGhost(frameData, running && g && !g->ended() ? g : nullptr, pageMs / 1000);
   if (state == State::Play || state == State::Watch) packHud(shown);
   h[Slot::events] = static_cast<float>(events_.size());
 }
@@ -305,6 +313,7 @@ void Session::step(double dt) {
   dt = std::min(dt, kMaxStep);
   const int pieces = static_cast<int>(std::ceil(dt / kMaxFrame));
   for (int i = 0; i < pieces && (state == State::Play || state == State::Dying); ++i) stepOnce(dt / pieces);
+  if (ghost()) ghost_->follow(run_.t);
 }
 
 void Session::stepOnce(double dt) {
@@ -447,6 +456,22 @@ void Session::hearWatched() {
 
 std::optional<std::vector<uint8_t>> Session::record(std::string& why) const {
   return recorder_.write(summarize(run_), why);
+}
+
+std::optional<int> Session::useGhost(std::span<const uint8_t> bytes, std::string& why) {
+  ghost_.reset();
+  if (!world_) {
+    why = "no valley yet";
+    return std::nullopt;
+  }
+  Decoded d = decode(bytes, gameVersion());
+  if (!d.record) {
+    why = d.error;
+    return std::nullopt;
+  }
+  ghost_ = Ghost::of(*d.record, *world_, run_.rigs(), why);
+  if (!ghost_) return std::nullopt;
+  return ghost_->best();
 }
 
 std::string Session::digest() const {

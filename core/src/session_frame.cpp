@@ -15,6 +15,17 @@ void Session::emit(Event e) {
   events_.push_back(std::move(e));
 }
 
+namespace {
+
+// "GHOST +120", "GHOST −40", "GHOST ±0"; no ghost: empty.
+std::string ghostText(std::optional<long long> lead) {
+  if (!lead) return "";
+  std::string sign = *lead > 0 ? "+" : *lead < 0 ? "−" : "±";
+  return "GHOST " + sign + std::to_string(*lead < 0 ? -*lead : *lead);
+}
+
+}  // namespace
+
 // The HUD's texts; only those whose values differ from the last ones handed over go out.
 void Session::packHud(const Run& run) {
   unsigned powerUps = 0;
@@ -24,7 +35,8 @@ void Session::packHud(const Run& run) {
   const ZivorSim& sim = run.sim;
   HudValues now{score.score, static_cast<long long>(std::floor(std::max<double>(profile.stats.bestScore, score.score))),
                 sim.len, sim.girth > 1.001 ? static_cast<int>(std::floor((sim.girth - 1) * 100 + 0.5)) : -1,
-                score.mined, score.combo, score.speedT > 0, score.halving > 0, powerUps};
+                score.mined, score.combo, score.speedT > 0, score.halving > 0, powerUps, std::nullopt};
+  if (const Run* g = ghost()) now.ghostLead = static_cast<long long>(score.score) - g->score.score;
   const HudValues* was = lastHud_ ? &*lastHud_ : nullptr;
   if (was && *was == now) return;
   auto differs = [&](auto HudValues::*field) { return !was || was->*field != now.*field; };
@@ -40,6 +52,7 @@ void Session::packHud(const Run& run) {
   if (differs(&HudValues::combo)) changed["combo"] = std::string("x").append(std::to_string(now.combo));
   if (differs(&HudValues::speedmine)) changed["speedmine"] = now.speedmine;
   if (differs(&HudValues::halving)) changed["halving"] = now.halving;
+  if (differs(&HudValues::ghostLead)) changed["ghost"] = ghostText(now.ghostLead);
   if (differs(&HudValues::powerUps)) {
     json& tiles = changed["pus"] = json::array();
     for (size_t i = 0; i < PU.size(); ++i)

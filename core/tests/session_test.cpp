@@ -117,7 +117,7 @@ TEST(Session, StartStoresOptionsAndSeedsTheRun) {
   EXPECT_EQ(s.run().rnd.s, Rng(hashStr(std::string_view("run:genesis:42"))).s);
   std::vector<std::string> stored;
   for (const auto& e : ofKind(ev, "store")) stored.push_back(e["key"].get<std::string>() + "=" + e["value"].get<std::string>());
-  EXPECT_EQ(stored, (std::vector<std::string>{"sens=1.25", "music=false", "sound=true", "gfx=\"medium\""}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"sens=1.25", "music=false", "sound=true", "ghost=true", "gfx=\"medium\""}));
   ASSERT_EQ(ofKind(ev, "banner").size(), 1u);
   EXPECT_EQ(ofKind(ev, "banner")[0]["text"], "MINE THE COINS!");
   EXPECT_EQ(s.run().sim.len, TUNE.startLen);

@@ -35,6 +35,7 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
       .function("frame", &SessionHandle::frame)
       .function("render", &SessionHandle::render)
       .function("useRigs", &SessionHandle::useRigs)
+      .function("useGhost", &SessionHandle::useGhost)
       .function("spawn", &SessionHandle::spawn)
       .function("takeEvents", &SessionHandle::takeEvents)
       .function("snap", &SessionHandle::snap)

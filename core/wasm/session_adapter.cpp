@@ -51,8 +51,15 @@ void SessionHandle::start(const std::string& optsJson, const std::string& choice
   choices.sens = field<double>(c, "sens").value_or(1);
   choices.music = flag(c, "music", true);
   choices.sound = flag(c, "sound", true);
+  choices.ghost = flag(c, "ghost", true);
   if (c.contains("gfx") && c["gfx"].is_string()) choices.gfx = c["gfx"];
   s_.start(opts, choices, epochMs);
+}
+
+std::string SessionHandle::useGhost(const std::string& bytes) {
+  std::string why;
+  auto best = s_.useGhost(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), why);
+  return best ? json{{"best", *best}}.dump() : json{{"error", why}}.dump();
 }
 
 std::string SessionHandle::useRigs(const std::string& catalogueJson) {

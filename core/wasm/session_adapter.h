@@ -41,6 +41,9 @@ class SessionHandle {
   void frame(double elapsed, double pageMs) { s_.frame(elapsed, pageMs); }
   void render(double dt, double pageMs) { s_.render(dt, pageMs); }
 
+  // The best run on this valley as the ghost of every run from the next start on: {"best": score},
+  // or {"error": why} and no ghost.
+  std::string useGhost(const std::string& bytes);
   // "" or why the catalogue was refused.
   std::string useRigs(const std::string& catalogueJson);
   // {"index": i} or {"error": why}.

@@ -61,6 +61,13 @@ export class CoreSession {
     return bytes;
   }
 
+  // The best run on this valley (bytes, or null for none) as the ghost from the next start on:
+  // {best: its score}, or {error: why} and no ghost.
+  useGhost(bytes) {
+    const out = JSON.parse(this.h.useGhost(bytes ?? new Uint8Array()));  // no bytes: no ghost
+    return bytes ? out : {};
+  }
+
   // Starts watching a record (bytes), checked and played through once first: its summary, or an
   // Error with the reason it was refused or does not match.
   watch(bytes) {

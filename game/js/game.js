@@ -4,7 +4,8 @@ import * as THREE from 'three';
 import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
 import { initAudio, setSound, setMusic, play, A, SFX } from './audio.js';
-import { ZivorView } from './snakeview.js';
+import { ZivorView, GhostView } from './snakeview.js';
+import { dailyDate, utcDate } from './daily.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
@@ -86,6 +87,7 @@ export class Game {
       await ui.painted();
     }
     mark('shaders');
+    await this.summonGhost();
     this.core.booted();
     if (warm) {
       this.render(0, false);
@@ -101,6 +103,7 @@ export class Game {
   preparePlay() {
     if (this.view) return;
     this.view = new ZivorView(this.look.scene, this.tables.TUBE);
+    this.ghostView = new GhostView(this.look.scene, this.tables.TUBE);
     this.minimap = new Minimap(document.getElementById('minimap'), this.worldView.mapPicture, this.worldView.layout.edge);
     if (!this.query.test) this.look.compile().catch((err) => console.error(err));
   }
@@ -126,9 +129,26 @@ export class Game {
     this.query = { ...query, seed: this.seed };
     this.core = this.newSession(this.query);
     this.core.useWorld(this.world);
+    this.ghostReady = this.summonGhost();
     this.resize();
     this.core.booted();
     this.settle();
+  }
+
+  // The best run on this valley plays alongside the next run (the core leaves it out when the
+  // player turned the ghost off). What it says about that run: {best} or {error}.
+  async summonGhost() {
+    this.ghost = this.core.useGhost(await this.replays.bestFor(this.seed).catch(() => null));
+    if (this.ghost.error) console.warn(`no ghost: ${this.ghost.error}`);
+    const day = dailyDate(this.seed);
+    ui.showDaily({ date: day ?? utcDate(), daily: Boolean(day), best: this.ghost.best });
+    return this.ghost;
+  }
+
+  // A run is over: its record is kept (the last runs, and the best on this valley), and the best
+  // is the next ghost.
+  runOver() {
+    this.ghostReady = Promise.resolve(this.keepReplay()).then(() => this.summonGhost());
   }
 
   // The four prop libraries, the regulators and the forge's textures load together; each reports as it finishes.
@@ -183,7 +203,7 @@ export class Game {
     } catch {
       return;
     }
-    this.replays.keep(bytes);
+    return this.replays.keep(bytes);
   }
 
   // Said once: the game plays on without keeping replays.
@@ -231,6 +251,7 @@ export class Game {
     if (this.view) {
       this.view.setVisible(this.state !== 'menu');
       this.view.update(this.core.views, H, S, performance.now() / 1000);
+      this.ghostView.update(this.core.views, H, S);
     }
     for (let i = 0, n = H[S.fadeCount]; i < n; i++) this.worldView.fadeOccluder(fades[2 * i], fades[2 * i + 1]);
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
@@ -298,7 +319,7 @@ export const EVENTS = {
   musicPause: (g, e) => { A.paused = e.paused; },
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),
-  over: (g, e) => { ui.fillOver(e); g.keepReplay(); },
+  over: (g, e) => { ui.fillOver(e); g.runOver(); },
   watch: (g, e) => g.watchUi.update(e),
   fps: (g, e) => ui.setFps(e.text),
   viewname: (g, e) => ui.setViewName(e.name),

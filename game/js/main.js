@@ -5,6 +5,7 @@ import { Look } from './look.js';
 import { installInput, readInput, restSteering, input, lastDevice } from './input.js';
 import { Game } from './game.js';
 import { toBase64, fromBase64 } from './core.js';
+import { otherValley } from './daily.js';
 import { propCatalog } from './world.js';
 import { checkForUpdate } from './updates.js';
 import { notice, loadFailed, toggleFps, graphicsLost, filmMode, showHelp } from './ui.js';
@@ -49,6 +50,7 @@ watchSettings((s) => {
 
 const on = (id, event, fn) => document.getElementById(id).addEventListener(event, fn);
 on('play', 'click', start);
+on('daily', 'click', () => location.assign(otherValley(location.href, game.seed)));
 on('again', 'click', start);
 on('tomenu', 'click', () => game.menu());
 on('resume', 'click', () => game.togglePause());

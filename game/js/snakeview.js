@@ -164,35 +164,73 @@ function unlit(color, extra = {}) {
   return new THREE.MeshBasicMaterial({ color, transparent: true, depthWrite: false, ...extra });
 }
 
-export class ZivorView {
-  // tube: the core's ring constants {SUB, NR, MAXR}.
-  constructor(scene, tube, skin = 'miner') {
-    const look = SKINS[skin];
-    const { SUB, NR, MAXR } = tube;
+// A slot or region of the frame by its name for the snake's tube (prefix ''), or the ghost's.
+const named = (prefix, name) => (prefix ? prefix + name[0].toUpperCase() + name.slice(1) : name);
+const TUBE_SLOTS = ['tubeRings', 'tipX', 'tipY', 'tipZ', 'tipScale', 'headX', 'headY', 'headZ', 'headYaw', 'headPitch', 'headScale'];
+
+// A tube the core rebuilds every frame: the body's rings, the tail cap and the head's pose, read from
+// the slots and regions named with `prefix`. Its owner dresses the head (`headInner`).
+class Tube {
+  // tube: the core's ring constants {SUB, NR, MAXR}; body, tip: their materials.
+  constructor({ SUB, NR, MAXR }, { body, tip }, prefix, { cast = true } = {}) {
     this.ringFloats = (NR + 1) * 3;
     this.NR = NR;
-
+    this.slots = Object.fromEntries(TUBE_SLOTS.map((name) => [name, named(prefix, name)]));
+    this.regions = { positions: named(prefix, 'tubePositions'), normals: named(prefix, 'tubeNormals') };
     const uv = new Float32Array(MAXR * (NR + 1) * 2);
     for (let i = 0, k = 0; i < MAXR; i++)
       for (let j = 0; j <= NR; j++, k += 2) {
         uv[k] = i / SUB;
         uv[k + 1] = j / NR;
       }
-    this.bodyMat = mat({ map: skinTexture(look), rough: 0.38 });
     this.body = mesh(dynamicGeometry(MAXR * (NR + 1), ringIndices(MAXR, NR + 1, NR),
-      [['position', 3], ['normal', 3], ['uv', 2, uv]]), this.bodyMat);
-    this.body.name = 'zivor-body';
+      [['position', 3], ['normal', 3], ['uv', 2, uv]]), body, { cast, recv: cast });
     this.body.frustumCulled = false;
+    this.tip = sphere(1, tip, 1, 1, 1, 16);
+    this.tip.castShadow = this.tip.receiveShadow = cast;
+    this.headInner = new THREE.Group();
+    this.head = new THREE.Group();
+    this.head.add(this.headInner);
+  }
+
+  get parts() { return [this.body, this.tip, this.head]; }
+
+  // v: the frame's views; H, S: its header and slot names. Returns the rings drawn (none below two).
+  update(v, H, S) {
+    const n = this.slots;
+    const rings = H[S[n.tubeRings]];
+    if (rings < 2) return 0;
+    const floats = rings * this.ringFloats;
+    const geo = this.body.geometry;
+    upload(geo.attributes.position, v[this.regions.positions], floats);
+    upload(geo.attributes.normal, v[this.regions.normals], floats);
+    geo.setDrawRange(0, (rings - 1) * this.NR * 6);
+    this.tip.position.set(H[S[n.tipX]], H[S[n.tipY]], H[S[n.tipZ]]);
+    this.tip.scale.setScalar(H[S[n.tipScale]]);
+    this.head.position.set(H[S[n.headX]], H[S[n.headY]], H[S[n.headZ]]);
+    this.head.rotation.y = H[S[n.headYaw]];
+    this.headInner.rotation.x = H[S[n.headPitch]];
+    this.head.scale.setScalar(H[S[n.headScale]]);
+    return rings;
+  }
+}
+
+export class ZivorView {
+  // tube: the core's ring constants {SUB, NR, MAXR}.
+  constructor(scene, tube, skin = 'miner') {
+    const look = SKINS[skin];
+    this.bodyMat = mat({ map: skinTexture(look), rough: 0.38 });
+    this.tube = new Tube(tube, { body: this.bodyMat, tip: mat({ color: look.back, spec: 0.5 }) }, '');
+    ({ body: this.body, tip: this.tip, head: this.head, headInner: this.headInner } = this.tube);
+    this.body.name = 'zivor-body';
+    const { MAXR } = tube;
 
     this.shadowStrip = new THREE.Mesh(dynamicGeometry(MAXR * 2, ringIndices(MAXR, 2, 1), [['position', 3]]),
       unlit('#1d3a1a', { opacity: 0.28, side: THREE.DoubleSide }));
     this.shadowStrip.renderOrder = 1;
     this.shadowStrip.frustumCulled = false;
 
-    this.tip = sphere(1, mat({ color: look.back, spec: 0.5 }), 1, 1, 1, 16);
-
     this.skullMat = mat({ vertexColors: true, rough: 0.38 });
-    this.headInner = new THREE.Group();
     this.eyes = [eye(-1), eye(1)];
     const { hat, glow } = hardHat();
     this.lampGlow = glow;
@@ -202,9 +240,8 @@ export class ZivorView {
     }), 1.6, 1.6, 1.6, 32);
     this.shield.castShadow = false;
     this.shield.visible = false;
-    this.head = new THREE.Group();
     this.head.name = 'zivor-head';
-    this.head.add(this.headInner, this.shield);
+    this.head.add(this.shield);
 
     const beamGeo = new THREE.CylinderGeometry(0.13, 0.13, 1, 10);
     this.beams = [0, 1].map(() => {
@@ -228,22 +265,10 @@ export class ZivorView {
   // v: the frame's views (tubePositions, tubeNormals, tubeShadow, lasers); H, S: its header and slot
   // names; t: the page's clock in seconds.
   update(v, H, S, t) {
-    const rings = H[S.tubeRings];
-    if (rings < 2) return;
-    const floats = rings * this.ringFloats;
-    const geo = this.body.geometry;
-    upload(geo.attributes.position, v.tubePositions, floats);
-    upload(geo.attributes.normal, v.tubeNormals, floats);
-    geo.setDrawRange(0, (rings - 1) * this.NR * 6);
+    const rings = this.tube.update(v, H, S);
+    if (!rings) return;
     upload(this.shadowStrip.geometry.attributes.position, v.tubeShadow, rings * 6);
     this.shadowStrip.geometry.setDrawRange(0, (rings - 1) * 6);
-
-    this.tip.position.set(H[S.tipX], H[S.tipY], H[S.tipZ]);
-    this.tip.scale.setScalar(H[S.tipScale]);
-    this.head.position.set(H[S.headX], H[S.headY], H[S.headZ]);
-    this.head.rotation.y = H[S.headYaw];
-    this.headInner.rotation.x = H[S.headPitch];
-    this.head.scale.setScalar(H[S.headScale]);
     this.bodyMat.emissive.setRGB(H[S.glowR], H[S.glowG], H[S.glowB]);
     this.skullMat.emissive.copy(this.bodyMat.emissive);
 
@@ -279,6 +304,27 @@ export class ZivorView {
       this.loopRing.position.set(H[S.loopX], H[S.loopY] + 0.15, H[S.loopZ]);
       this.loopRing.scale.setScalar(r);
     }
+  }
+}
+
+// The best run on this valley beside the player's: the same tube, pale and see-through, with a bare
+// skull; it casts no shadow and hides whenever the core sends no rings.
+export class GhostView {
+  constructor(scene, tube) {
+    const ghostly = new THREE.MeshLambertMaterial({
+      color: '#bfe9ff', emissive: '#5fb4ff', emissiveIntensity: 0.6, transparent: true, opacity: 0.38, depthWrite: false,
+    });
+    this.tube = new Tube(tube, { body: ghostly, tip: ghostly }, 'ghost', { cast: false });
+    this.tube.body.name = 'ghost-body';
+    this.tube.head.name = 'ghost-head';
+    this.tube.headInner.add(mesh(skullGeometry(SKINS.miner), ghostly, { cast: false, recv: false }));
+    for (const part of this.tube.parts) part.renderOrder = 2;
+    scene.add(...this.tube.parts);
+  }
+
+  update(v, H, S) {
+    const shown = this.tube.update(v, H, S) > 0;
+    for (const part of this.tube.parts) part.visible = shown;
   }
 }
 

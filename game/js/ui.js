@@ -107,11 +107,19 @@ export function showHelp(texts) {
   $('hint').textContent = texts.hint;
 }
 
-export function fillMenu({ sens, music, sound, gfx }) {
+export function fillMenu({ sens, music, sound, ghost, gfx }) {
   $('o-sens').value = sens;
   $('o-music').checked = music;
   $('o-sound').checked = sound;
+  $('o-ghost').checked = ghost;
   $('o-gfx').value = gfx;
+}
+
+// The menu's daily line and button: the date, and on the daily valley its best run's score (undefined: none yet).
+export function showDaily({ date, daily, best }) {
+  $('daily').textContent = daily ? '🏞 MAIN VALLEY' : '📅 DAILY VALLEY';
+  $('daily-note').textContent = !daily ? `Today's valley: ${date}`
+    : `Daily valley ${date} · ${best === undefined ? 'no run yet today' : `today's best ${best}`}`;
 }
 
 export function menuChoices() {
@@ -119,6 +127,7 @@ export function menuChoices() {
     sens: Number($('o-sens').value) || 1,
     music: $('o-music').checked,
     sound: $('o-sound').checked,
+    ghost: $('o-ghost').checked,
     gfx: $('o-gfx').value,
   };
 }
@@ -147,6 +156,10 @@ export function hud(h) {
   for (const [field, id] of Object.entries(TEXTS)) if (field in h) $(id).textContent = h[field];
   if ('speedmine' in h) show('speedmine', h.speedmine);
   if ('halving' in h) show('halving', h.halving);
+  if ('ghost' in h) {
+    $('h-ghost').textContent = h.ghost;
+    show('h-ghost', h.ghost !== '');
+  }
   if (!h.pus) return;
   tiles = h.pus.map((p) => {
     const tile = document.createElement('div');

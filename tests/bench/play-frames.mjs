@@ -27,20 +27,24 @@ try {
       const { renderer } = game.look;
       const gl = renderer.getContext();
       const { info } = renderer;
-      game.look.applyGfx(level);
+      // a fresh session applies the stored level: the level under test goes on after each
+      const fresh = (changes) => {
+        __VN.reset(changes);
+        game.look.applyGfx(level);
+      };
       renderer.setScissorTest(true);
       renderer.setScissor(0, 0, 1, 1);
       info.autoReset = false;
       const out = [];
       // the menu's camera goes round once in 2π / 0.05 s
-      __VN.reset({ auto: false });
+      fresh({ auto: false });
       for (let k = 0; k < places; k++) {
         info.reset();
         game.core.render(0, (1000 * 2 * Math.PI / 0.05) * (k / places));
         game.draw();
         out.push({ calls: info.render.calls, triangles: info.render.triangles, state: 'orbit' });
       }
-      __VN.reset({ auto: true, run: 7 });
+      fresh({ auto: true, run: 7 });
       for (let s = 0; s < seconds; s++) {
         __VN.step(60 - tries, 1 / 60, false);
         let ms = Infinity;
@@ -55,6 +59,7 @@ try {
       }
       info.autoReset = true;
       renderer.setScissorTest(false);
+      if (game.look.level !== level) throw new Error(`the frames were drawn at ${game.look.level}, not ${level}`);
       return out;
     }, { level, seconds: SECONDS, tries: TRIES, places: ORBIT_PLACES });
     const at = (xs, q) => xs[Math.min(xs.length - 1, Math.floor(q * xs.length))];

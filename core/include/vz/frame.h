@@ -30,9 +30,13 @@ namespace vz {
   X(girth) X(R) X(heading)                                                       \
   X(comboBar)    /* 0..1 of the combo timer */                                   \
   X(pu0) X(pu1) X(pu2) X(pu3) X(pu4) /* power-up time left, 0..1, in PU order */ \
+  /* the snake's tube, then the ghost's: the same slots in the same order */      \
   X(tubeRings)   /* rings of the tube in use */                                  \
   X(tipX) X(tipY) X(tipZ) X(tipScale)                                            \
   X(headX) X(headY) X(headZ) X(headYaw) X(headPitch) X(headScale)                \
+  X(ghostTubeRings) /* 0: no ghost shows */                                      \
+  X(ghostTipX) X(ghostTipY) X(ghostTipZ) X(ghostTipScale)                        \
+  X(ghostHeadX) X(ghostHeadY) X(ghostHeadZ) X(ghostHeadYaw) X(ghostHeadPitch) X(ghostHeadScale) \
   X(glowR) X(glowG) X(glowB) /* the body's and skull's emissive, linear */        \
   X(shield)      /* 1 while the Shield is on */                                  \
   X(laserCount)  /* targets in `lasers` */                                       \
@@ -57,6 +61,7 @@ struct Frame {
   std::vector<float> body;   // (x, y, z, gap) per body point, the head first
   std::vector<float> fades;  // (occluder index, scale) per occluder whose fading changed
   ZivorTube tube;            // the snake's rings, shadow strip and head pose
+  ZivorTube ghost;           // the ghost's, built only while one shows
   std::vector<float> lasers = std::vector<float>(6);  // (x, y, z) per laser target
   std::span<const float> coins;  // the coin field's instance matrices: CAP column-major 4x4 per type
   static constexpr int CRATE_FLOATS = 5;  // x, drawn y, z, power-up index, yaw

@@ -11,8 +11,8 @@
 namespace vz {
 
 // The short keys of the values kept in the page's storage under "vn3d.".
-inline constexpr std::array<std::string_view, 8> STORED_KEYS = {"gfx",   "zoom", "sens", "music",
-                                                                "sound", "stats", "achs", "view"};
+inline constexpr std::array<std::string_view, 9> STORED_KEYS = {"gfx",   "zoom", "sens", "music", "sound",
+                                                                "ghost", "stats", "achs", "view"};
 
 // Raw texts of the stored "vn3d.*" values, by short key; a key is absent when nothing (readable) is stored.
 using StoredValues = std::map<std::string, std::string>;
@@ -28,6 +28,7 @@ struct Profile {
   std::string gfx = "auto";
   double zoom = 1, sens = 1;
   bool music = true, sound = true;
+  bool ghost = true;  // the best run on the valley plays alongside
   Stats stats;
   std::vector<std::string> achs;
 

@@ -82,6 +82,7 @@ class Run {
   void useWorld(const World* world);
   // What the page's rigs hold; used by the next start's villains.
   void useRigs(const RigCatalog& rigs) { rigs_ = rigs; }
+  const RigCatalog& rigs() const { return rigs_; }
   // The snake lies still at (x, z) facing `heading`, on the ground, outside any run (the menu's).
   void park(double x, double z, double heading);
   void start(const RunStart& s);

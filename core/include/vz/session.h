@@ -17,6 +17,7 @@
 #include "vz/camera.h"
 #include "vz/events.h"
 #include "vz/frame.h"
+#include "vz/ghost.h"
 #include "vz/input.h"
 #include "vz/profile.h"
 #include "vz/replay.h"
@@ -47,7 +48,7 @@ struct PageOptions {
 // What the player set in the menu when a run starts.
 struct MenuChoices {
   double sens = 1;
-  bool music = true, sound = true;
+  bool music = true, sound = true, ghost = true;
   std::string gfx = "auto";
 };
 
@@ -100,6 +101,12 @@ class Session {
   // A villain of that kind at (x, z) in the run: its index in the villain list, or nothing outside
   // a run, for a position that is not finite, or when the page could draw no more.
   std::optional<int> spawn(Kind kind, double x, double z);
+  // The best run on this valley, to play alongside every run from the next start on: its score, or
+  // nothing and why (a damaged record, one of another valley or version, or no valley yet). A refused
+  // record leaves no ghost.
+  std::optional<int> useGhost(std::span<const uint8_t> bytes, std::string& why);
+  // The ghost's run while one plays alongside (the option is on and a best run is known).
+  const Run* ghost() const { return ghost_ && profile.ghost ? &ghost_->run() : nullptr; }
   // A digest of the run's state, for replays and the parity check.
   std::string digest() const;
   // The current or last run's replay record, or nothing and why.
@@ -160,6 +167,7 @@ class Session {
   PageOptions options_;
   std::shared_ptr<World> world_;
   Run run_;
+  std::optional<Ghost> ghost_;
   Recorder recorder_;
   std::optional<Watch> watch_;
   RigCatalog rigs_ = RigCatalog::complete();
@@ -178,6 +186,7 @@ class Session {
     int len, girthPercent, mined, combo;  // girthPercent -1: no excess girth to show
     bool speedmine, halving;
     unsigned powerUps;  // bit i: PU[i] is on
+    std::optional<long long> ghostLead;  // the score less the ghost's at the same run time
     bool operator==(const HudValues&) const = default;
   };
   std::optional<HudValues> lastHud_;  // the values last handed over
