@@ -36,7 +36,7 @@ void Session::packHud(const Run& run) {
   HudValues now{score.score, static_cast<long long>(std::floor(std::max<double>(profile.stats.bestScore, score.score))),
                 sim.len, sim.girth > 1.001 ? static_cast<int>(std::floor((sim.girth - 1) * 100 + 0.5)) : -1,
                 score.mined, score.combo, score.speedT > 0, score.halving > 0, powerUps, std::nullopt};
-  if (const Run* g = ghost()) now.ghostLead = static_cast<long long>(score.score) - g->score.score;
+  if (const Run* g = ghost(); g && state != State::Watch) now.ghostLead = static_cast<long long>(score.score) - g->score.score;
   const HudValues* was = lastHud_ ? &*lastHud_ : nullptr;
   if (was && *was == now) return;
   auto differs = [&](auto HudValues::*field) { return !was || was->*field != now.*field; };
