@@ -3,24 +3,21 @@
 import * as THREE from 'three';
 import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
-import { initAudio, setSound, setMusic, play, A, SFX } from './audio.js';
+import { initAudio, setSound, setMusic, pauseMusic, play, SFX } from './audio.js';
 import { ZivorView, GhostView } from './snakeview.js';
 import { dailyDate, utcDate } from './daily.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
-import { loadPropLib } from './kit.js';
+import { PropLibrary } from './props.js';
 import { loadForgedTextures } from './textures.js';
-import { WorldView, propCatalog } from './world.js';
+import { WorldView } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
 import { Replays, replayStore } from './replays.js';
 import { WatchUi } from './watchui.js';
 
-// The four prop libraries by the files each loads: nature brings its far trees in the same step.
-const PROP_LIBS = { nature: ['nature', 'natureFar'], city: ['city'], casino: ['casino'], animals: ['animals'] };
-const BOOT_STEPS = Object.keys(PROP_LIBS).length + 4;  // the libraries, the regulators, the textures, the world, the shaders
 
 export class Game {
   constructor(look, query) {
@@ -30,6 +27,7 @@ export class Game {
     this.view = null;
     this.focus = new THREE.Vector3();
     this.state = 'loading';
+    this.combo = 1;  // the run's combo as the core last told it: the coin chime's pitch
     this.calm = false;
     ui.showState('loading');
     this.watchUi = new WatchUi(this);
@@ -42,31 +40,39 @@ export class Game {
     const mark = (stage) => { this.bootTimes[stage] = performance.now(); };
     this.bootTimes = {};
     mark('start');
-    // The core compiles while the models load; neither needs the other.
-    const [module] = await Promise.all([loadCore().then((m) => { mark('core'); return m; }), this.loadModels()]);
+    // The forge's textures load while the core compiles; the core's tables then name the models.
+    const textures = loadForgedTextures();
+    [this.props] = await Promise.all([
+      loadCore().then((module) => {
+        mark('core');
+        this.module = module;
+        this.tables = JSON.parse(module.tables());
+        // the prop libraries, the regulators, the textures, the world, the shaders
+        this.bootSteps = PropLibrary.files(this.tables.PROPS).length + 4;
+        return this.loadModels(textures);
+      }),
+      textures,
+    ]);
     mark('loads');
-    this.module = module;
-    this.tables = JSON.parse(module.tables());
-    // every finished run is kept; R-ghost's ghost reads a valley's best through replays.bestFor
+    const { module } = this;
+    // every finished run is kept; the ghost is the valley's best of them (replays.bestFor)
     this.replays = new Replays(module, replayStore(), (err) => this.replaysRefused(err));
     this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
     mark('generation');
-    const problem = this.world.build(JSON.stringify(propCatalog()));
+    const problem = this.world.build(JSON.stringify(this.props.catalog()));
     if (problem) throw new Error(problem);
     this.core.useWorld(this.world);
     this.resize();
-    this.worldView = new WorldView(this.look.scene, module, this.world);
-    this.look.firewall = this.worldView.firewallMat;
-    this.look.waterNormal = this.worldView.waterNormal;
+    this.worldView = new WorldView(this.look.scene, module, this.world, this.props);
     // Whichever camera draws the scene, the valley and the coins are prepared for it.
     this.look.scene.onBeforeRender = (renderer, scene, camera) => {
       const gfx = GFX[this.look.level];
       this.worldView.prepare(camera, this.look.shadowView(), gfx);
       this.coins?.useLevel(gfx);
     };
-    ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
+    ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.villains = new VillainsView(this.look.scene, this.tables);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
@@ -83,7 +89,7 @@ export class Game {
     if (warm) {
       await this.look.compile();
       // The first drawing of the valley is long on a software renderer: the card says so first.
-      ui.progress(BOOT_STEPS, BOOT_STEPS, 'Compiled the shaders · drawing the valley…');
+      ui.progress(this.bootSteps, this.bootSteps, 'Compiled the shaders · drawing the valley…');
       await ui.painted();
     }
     mark('shaders');
@@ -151,16 +157,17 @@ export class Game {
     this.ghostReady = Promise.resolve(this.keepReplay()).then(() => this.summonGhost());
   }
 
-  // The four prop libraries, the regulators and the forge's textures load together; each reports as it finishes.
-  async loadModels() {
+  // The prop libraries and the regulators the core names load together, the forge's textures
+  // (already under way) beside them; each reports as it finishes.
+  async loadModels(textures) {
     let done = 0;
-    const report = (what) => ui.progress(++done, BOOT_STEPS, what);
-    await Promise.all([
-      ...Object.entries(PROP_LIBS).map(([name, files]) => Promise.all(files.map((file) => loadPropLib(file, `assets/props/${file}.glb`)))
-        .then(() => report(`Loaded ${name}`))),
-      loadVillains().then(() => report('Loaded the regulators')),
-      loadForgedTextures().then(() => report('Loaded the textures')),
+    const report = (what) => ui.progress(++done, this.bootSteps, what);
+    const [props] = await Promise.all([
+      PropLibrary.load(this.tables.PROPS, (name) => report(`Loaded ${name}`)),
+      loadVillains(this.tables.KINDS).then(() => report('Loaded the regulators')),
+      textures.then(() => report('Loaded the textures')),
     ]);
+    return props;
   }
 
   resize() {
@@ -257,7 +264,8 @@ export class Game {
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.coins.update(coins, H, S);
     this.crates.update(crates, H[S.crateCount]);
-    this.look.update(camera, this.focus, H[S.dt]);
+    this.worldView.update(H[S.dt]);
+    this.look.update(camera, this.focus);
     if (this.state === 'play' || this.state === 'watch') {
       ui.hudBars(H, S);
       this.drawMinimap(H, S, body, crates);
@@ -303,7 +311,7 @@ export class Game {
   sfx(name, args, t, combo) {
     if (!Object.hasOwn(SFX, name)) return this.fault(`no effect for the core's sound "${name}"`);
     if (this.query.film && Array.isArray(window.__sfxLog)) window.__sfxLog.push({ name, args, t, combo });
-    if (!this.query.test) play(name, ...args);
+    if (!this.query.test) play(name, args, this.combo);
   }
 }
 
@@ -313,10 +321,10 @@ export const EVENTS = {
   store: (g, e) => writeStored(e.key, e.value),
   banner: (g, e) => ui.banner(e.text, e.ms, e.color),
   sound: (g, e) => g.sfx(e.name, e.args, e.t, e.combo),
-  combo: (g, e) => { A.combo = e.combo; },
+  combo: (g, e) => { g.combo = e.combo; },
   // Scripted runs make no sound at all: not even an audio context is opened.
   audio: (g, e) => { if (!g.query.test) { initAudio(); setSound(e.sound); setMusic(e.music); } },
-  musicPause: (g, e) => { A.paused = e.paused; },
+  musicPause: (g, e) => pauseMusic(e.paused),
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),
   over: (g, e) => { ui.fillOver(e); g.runOver(); },

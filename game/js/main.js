@@ -6,7 +6,6 @@ import { installInput, readInput, restSteering, input, lastDevice } from './inpu
 import { Game } from './game.js';
 import { toBase64, fromBase64 } from './core.js';
 import { otherValley } from './daily.js';
-import { propCatalog } from './world.js';
 import { checkForUpdate } from './updates.js';
 import { notice, loadFailed, toggleFps, graphicsLost, filmMode, showHelp } from './ui.js';
 import { settings, watchSettings } from './settings.js';
@@ -88,7 +87,7 @@ if (query.test) {
     // and checked, or a rejection with the reason it was refused or does not match.
     watch: async (base64) => game.watchUi.watch(fromBase64(base64)),
     // The props' sizes this valley was built with: a native replay builds the same valley from them.
-    propCatalog: () => propCatalog(),
+    propCatalog: () => game.props.catalog(),
     // A villain of that kind at (x, z) in the run: its index in the villain list; a clear error
     // (and nobody spawned) for an unknown kind or a position that is not a finite number.
     spawn: (kind, x, z) => {
