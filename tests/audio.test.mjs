@@ -173,7 +173,6 @@ test('bad render options reject clearly and the live state survives every render
     const bad = [5, -1, 1.5, '1', null].map((track) => ({ track, seconds: 0.1 }))
       .concat({ seconds: 0 }, { sampleRate: 1 });
     for (const opts of bad) await renderOffline(opts).catch((e) => errors.push(`${e.name}: ${e.message}`));
-    A.combo = 4;
     // Two renders asked for at once take turns, each handing the module back as it found it.
     const [quiet, chime] = await Promise.all([
       renderOffline({ music: false, seconds: 0.5 }),
@@ -181,16 +180,15 @@ test('bad render options reject clearly and the live state survives every render
     ]);
     const sounds = [quiet, chime].map((wav) => wav.subarray(44).some((b) => b !== 0));
     const same = output.ctx === before.ctx && output.sfxBus === before.sfxBus && output.musicBus === before.musicBus;
-    const state = { errors, sounds, same, track: nowPlaying() === before.track, combo: A.combo, offset: A.offset };
+    const state = { errors, sounds, same, track: nowPlaying() === before.track, offset: A.offset };
     setMusic(false);
-    A.combo = 1;
     return state;
   });
   const { errors, ...state } = result;
   assert.equal(errors.length, 7);
   for (const e of errors.slice(0, 5)) assert.match(e, /^RangeError: renderOffline: track must be an index of TRACKS \(0 to 4\)/);
   for (const e of errors.slice(5)) assert.match(e, /OfflineAudioContext/);
-  assert.deepEqual(state, { sounds: [false, true], same: true, track: true, combo: 4, offset: 0 });
+  assert.deepEqual(state, { sounds: [false, true], same: true, track: true, offset: 0 });
 });
 
 // Records, from now on, the oscillators the live context creates in `window.oscs`.
@@ -212,7 +210,7 @@ async function spyOscillators(p) {
 test('the live sequencer: one track at a time, a fresh one after a stop, holding its place in a pause', async () => {
   await spyOscillators(page);
   const result = await page.evaluate(async () => {
-    const { A, TRACKS, nf, setMusic, nowPlaying } = await import('/js/audio.js');
+    const { TRACKS, nf, setMusic, pauseMusic, nowPlaying } = await import('/js/audio.js');
     const wait = (ms) => new Promise((ok) => setTimeout(ok, ms));
     // The arpeggio plays one note per step: two sawtooths detuned +6 and -6 cents.
     const arpNotes = () => window.oscs.filter(({ o }) => o.type === 'sawtooth' && o.detune.value === 6)
@@ -224,11 +222,11 @@ test('the live sequencer: one track at a time, a fresh one after a stop, holding
     setMusic(true);
     const second = nowPlaying();
     await wait(600);
-    A.paused = true;
+    pauseMusic(true);
     const atPause = arpNotes().length;
     await wait(500);
     const afterPause = arpNotes().length;
-    A.paused = false;
+    pauseMusic(false);
     await wait(600);
     const played = arpNotes();
     setMusic(false);
@@ -285,7 +283,7 @@ test('no audio platform, unknown names and failing effects never disturb the pag
   try {
     const before = await fresh.evaluate(async () => {
       const { SFX, play } = await import('/js/audio.js');
-      for (const name of Object.keys(SFX)) play(name, 3); // before any context exists
+      for (const name of Object.keys(SFX)) play(name, [3]); // before any context exists
       return 'ok';
     });
     assert.equal(before, 'ok');

@@ -145,7 +145,7 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
         }
       }
       out[lib] = {
-        names: Object.keys(props).sort(), registered: kit.props[lib] === props, problems,
+        names: Object.keys(props).sort(), problems,
         placed: Object.values(props).every((r) => r.position.length() === 0 && r.quaternion.w === 1 && r.scale.x === 1),
         shadows: tweaked.every((m) => m.castShadow && m.receiveShadow),
         blended: [...seen].filter((m) => m.transparent).map((m) => m.opacity),
@@ -158,7 +158,7 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
   for (const [lib, names] of Object.entries(LIBRARIES)) {
     const g = got[lib];
     assert.deepEqual(g.names, [...names].sort(), lib);
-    assert.deepEqual([g.registered, g.placed, g.shadows], [true, true, true], lib);
+    assert.deepEqual([g.placed, g.shadows], [true, true], lib);
     assert.deepEqual(g.problems, [], lib);
     assert.ok(g.blended.every((o) => o <= 0.98), `${lib}: blended materials left ${g.blended}`);
   }
@@ -456,35 +456,29 @@ test('sizing: fixed 1280 x 720 in scripted mode, the window otherwise', async ()
   assert.deepEqual(sizes, [[1280, 720, 1.7778, '100%'], [900, 500, 1.8, '900px']]);
 });
 
-test('per frame: the shadow box snaps to whole texels round the focus; sky, firewall and ripples follow', async () => {
+test('per frame: the shadow box snaps to whole texels round the focus; the sky follows', async () => {
   const got = await page.evaluate(() => {
     const focus = new THREE.Vector3(0.03, 1.5, -0.03);
     const cam = [5, 6, 7, 0, 0, 0, 55];
-    look.firewall = { uniforms: { t: { value: 1 } } };
-    look.waterNormal = new THREE.Texture();
     const out = {};
     for (const level of ['high', 'medium', 'low']) {
       look.level = level;
-      look.update(cam, focus, 0.5);
+      look.update(cam, focus);
       const t = look.sun.target.position;
       const sunOff = look.sun.position.clone().sub(t).divideScalar(120);
       out[level] = [t.x, t.y, t.z, sunOff.distanceTo(SUN_DIR) < 1e-9];
     }
-    look.update(cam, new THREE.Vector3(), 0.5);
+    look.update(cam, new THREE.Vector3());
     out.menu = look.sun.target.position.toArray();
     out.sky = look.sky.position.toArray();
     out.fov = look.camera.fov;
-    out.t = look.firewall.uniforms.t.value;
-    out.ripple = look.waterNormal.offset.toArray();
-    look.firewall = look.waterNormal = null;
     return out;
   });
   assert.deepEqual(got.high, [0.02685546875, 1.5, -0.02685546875, true]);
   assert.deepEqual(got.medium, [0.0537109375, 1.5, -0.0537109375, true]);
   assert.deepEqual(got.low, [0, 1.5, -0, true]);
   assert.deepEqual(got.menu, [0, 0, 0]);
-  assert.deepEqual([got.sky, got.fov, got.t], [[5, 6, 7], 55, 3]);
-  assert.ok(Math.abs(got.ripple[0] - 0.024) < 1e-12 && Math.abs(got.ripple[1] - 0.014) < 1e-12, String(got.ripple));
+  assert.deepEqual([got.sky, got.fov], [[5, 6, 7], 55]);
 });
 
 test('a material with its own environment strength keeps it when drawn', async () => {

@@ -75,12 +75,14 @@ describe('a scripted page', () => {
       { id: 'classic', name: 'CLASSIC', back: 3, up: 19, look: 0, fov: 52 },
       { id: 'head', name: 'HEAD CAM', back: 5.4, up: 2.8, look: 16, fov: 72 },
     ]);
-    // every kind of event and every sound the core can send has a handler on the page
+    // every kind of event and every sound the core can send has a handler on the page, and every
+    // prop the world places a model
     const unhandled = await page.evaluate(async () => {
       const { EVENTS } = await import('./js/game.js');
       const { SFX } = await import('./js/audio.js');
-      const { tables } = __VN.game;
-      return [...tables.EVENT_KINDS.filter((kind) => !EVENTS[kind]), ...tables.SOUNDS.filter((name) => !SFX[name])];
+      const { tables, props } = __VN.game;
+      return [...tables.EVENT_KINDS.filter((kind) => !EVENTS[kind]), ...tables.SOUNDS.filter((name) => !SFX[name]),
+        ...tables.PROPS.filter((p) => !props.get(p.library, p.name)).map((p) => `${p.library}/${p.name}`)];
     });
     assert.deepEqual(unhandled, []);
     // and a sound nobody handles is an error in scripted mode, never a silent drop

@@ -66,6 +66,21 @@ test('a hidden occluder sinks its instance and grows back', async () => {
   assert.equal(scales.back.toFixed(6), scales.full.toFixed(6));
 });
 
+test('the world view moves its own firewall grid and water ripples with the frame time', async () => {
+  const got = await page.evaluate(() => {
+    const view = window.game.worldView;
+    const { firewall, stream, lake } = view.materials;
+    const before = [firewall.uniforms.t.value, ...stream.normalMap.offset.toArray()];
+    view.update(0.5);
+    view.update(0.5);
+    const after = [firewall.uniforms.t.value, ...stream.normalMap.offset.toArray()];
+    return { moved: after.map((v, i) => v - before[i]), shared: lake.normalMap === stream.normalMap };
+  });
+  assert.equal(got.shared, true);
+  assert.equal(got.moved[0], 1);
+  assert.ok(Math.abs(got.moved[1] - 0.012) < 1e-12 && Math.abs(got.moved[2] - 0.007) < 1e-12, String(got.moved));
+});
+
 // One view at each level here; every view at every level is the world-shots tool's (tests/bench).
 test('the valley draws at every graphics level without errors', async () => {
   const views = { high: 'plaza', medium: 'bridge', low: 'city' };
@@ -119,7 +134,7 @@ test('a caster across the valley draws in the shadow pass every triangle the sun
     const seen = new THREE.Frustum(), box = new THREE.Box3(), p = new THREE.Vector3();
     const out = [];
     for (const [x, z] of [[0, 0], [-200, 150], [240, -240]]) {
-      game.look.update([x + 20, 30, z + 20, x, 0, z, 60], new THREE.Vector3(x, 0, z), 0);
+      game.look.update([x + 20, 30, z + 20, x, 0, z, 60], new THREE.Vector3(x, 0, z));
       game.look.sun.updateMatrixWorld();
       game.look.sun.shadow.updateMatrices(game.look.sun);
       seen.setFromProjectionMatrix(new THREE.Matrix4().multiplyMatrices(sun.projectionMatrix, sun.matrixWorldInverse));

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "vz/fmath.h"
+#include "vz/props.h"
 #include "vz/world.h"
 
 namespace vz {
@@ -16,21 +17,25 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-constexpr std::array<const char*, 8> kRoundTrees = {"puff0", "puff1", "puff2", "puff3", "puff4", "puff5", "puff0", "puff1"};
-constexpr std::array<const char*, 5> kCommonTrees = {"CommonTree_1", "CommonTree_2", "CommonTree_3", "CommonTree_4", "CommonTree_5"};
+constexpr std::array<Prop, 8> kRoundTrees = {Prop::puff0, Prop::puff1, Prop::puff2, Prop::puff3,
+                                              Prop::puff4, Prop::puff5, Prop::puff0, Prop::puff1};
+constexpr std::array<Prop, 5> kCommonTrees = {Prop::CommonTree_1, Prop::CommonTree_2, Prop::CommonTree_3,
+                                              Prop::CommonTree_4, Prop::CommonTree_5};
 // The first two are bushes, the last three rocks.
-constexpr std::array<const char*, 12> kUndergrowth = {
-    "Bush_Common", "Bush_Common_Flowers", "Flower_3_Group", "Flower_4_Group", "Grass_Common_Tall", "Grass_Wispy_Tall",
-    "Clover_1", "Fern_1", "Mushroom_Common", "Rock_Medium_1", "Rock_Medium_2", "Rock_Medium_3"};
-constexpr std::array<const char*, 6> kScatter = {"Grass_Common_Tall", "Grass_Wispy_Tall", "Grass_Common_Tall",
-                                                 "Flower_3_Group", "Flower_4_Group", "Clover_1"};
-constexpr std::array<const char*, 6> kCars = {"Car_06", "Car_13", "Car_16", "Car_19", "Futuristic_Car_1", "Van"};
-constexpr std::array<const char*, 5> kAnimals = {"deer", "horse", "chicken", "chicken", "dog"};
-constexpr std::array<const char*, 4> kSkyline = {"Eco_Building_Slope", "Eco_Building_Terrace", "Eco_Building_Grid",
-                                                 "Regular_Building_TwistedTower_Large"};
+constexpr std::array<Prop, 12> kUndergrowth = {
+    Prop::Bush_Common,      Prop::Bush_Common_Flowers, Prop::Flower_3_Group,  Prop::Flower_4_Group,
+    Prop::Grass_Common_Tall, Prop::Grass_Wispy_Tall,   Prop::Clover_1,        Prop::Fern_1,
+    Prop::Mushroom_Common,  Prop::Rock_Medium_1,       Prop::Rock_Medium_2,   Prop::Rock_Medium_3};
+constexpr std::array<Prop, 6> kScatter = {Prop::Grass_Common_Tall, Prop::Grass_Wispy_Tall, Prop::Grass_Common_Tall,
+                                          Prop::Flower_3_Group,    Prop::Flower_4_Group,   Prop::Clover_1};
+constexpr std::array<Prop, 6> kCars = {Prop::Car_06, Prop::Car_13, Prop::Car_16,
+                                       Prop::Car_19, Prop::Futuristic_Car_1, Prop::Van};
+constexpr std::array<Prop, 5> kAnimals = {Prop::deer, Prop::horse, Prop::chicken, Prop::chicken, Prop::dog};
+constexpr std::array<Prop, 4> kSkyline = {Prop::Eco_Building_Slope, Prop::Eco_Building_Terrace,
+                                          Prop::Eco_Building_Grid, Prop::Regular_Building_TwistedTower_Large};
 
 template <size_t K>
-const char* pick(Rng& R, const std::array<const char*, K>& list) {
+Prop pick(Rng& R, const std::array<Prop, K>& list) {
   return list[R.pickIndex(K)];
 }
 
@@ -43,17 +48,24 @@ class PropPlacer {
  public:
   PropPlacer(World& w, const PropCatalog& cat) : w_(w), cat_(cat) {}
 
-  bool present(const std::string& lib, const std::string& name) const {
-    return lib == "puff" || lib == "puffFar" || cat_.find(lib, name);
+  // The page makes the puff trees itself; every other prop is in the catalogue it loaded.
+  bool present(std::string_view lib, std::string_view name) const {
+    return lib == libraryName(PropLibrary::puff) || lib == libraryName(PropLibrary::puffFar) ||
+           cat_.find(std::string(lib), std::string(name));
   }
+  bool present(Prop p) const { return present(libraryName(propName(p).library), propName(p).name); }
 
   int occluder(double x, double y, double z, double r) {
     w_.occluders.push_back({x, y, z, r, 1, -1, -1});
     return static_cast<int>(w_.occluders.size()) - 1;
   }
 
-  void place(std::string_view lib, std::string_view name, double x, double y, double z, double ry, double s,
-             int occ = -1) {
+  // `p` from its own library, or from `from` (the lighter puff trees of the rim).
+  void place(Prop p, double x, double y, double z, double ry, double s, int occ = -1) {
+    place(propName(p).library, p, x, y, z, ry, s, occ);
+  }
+  void place(PropLibrary from, Prop p, double x, double y, double z, double ry, double s, int occ = -1) {
+    std::string_view lib = libraryName(from), name = propName(p).name;
     key_.assign(lib).append(1, '/').append(name);
     auto [it, fresh] = index_.try_emplace(key_, static_cast<int>(groups_.size()));
     if (fresh) {
@@ -165,32 +177,31 @@ void World::trenchWallColliders() {
 void World::placeProps(const PropCatalog& props) {
   Rng R(hashStr("props:" + seed));
   PropPlacer P(*this, props);
-  const std::string city = "city", casino = "casino", nature = "nature", puff = "puff";
   auto circle = [&](double x, double z, double r) { addCollider(Collider::circle(x, z, r)); };
 
   // Plaza
   const double py = plaza.y;
-  if (P.present(city, "Fountain_03")) {
-    P.place(city, "Fountain_03", 0, py + 0.05, 0, 0, 1.25);
+  if (P.present(Prop::Fountain_03)) {
+    P.place(Prop::Fountain_03, 0, py + 0.05, 0, 0, 1.25);
     circle(0, 0, 4.4);
   }
   for (int i = 0; i < 10; ++i) {
     double a = 2 * kPi * i / 10 + 0.3;
     Vec2 p = polar(26, a);
     double t = height(p.x, p.z);
-    P.place(city, "Palm_03", p.x, t, p.z, a, 0.55, P.occluder(p.x, t + 6, p.z, 3));
+    P.place(Prop::Palm_03, p.x, t, p.z, a, 0.55, P.occluder(p.x, t + 6, p.z, 3));
     circle(p.x, p.z, 0.7);
   }
   for (auto [x, z, yaw] : {std::array<double, 3>{-22, -10, 1.2}, std::array<double, 3>{22, -12, -1.2}}) {
-    P.place(casino, "ATM_01", x, py, z, yaw, 1.3);
+    P.place(Prop::ATM_01, x, py, z, yaw, 1.3);
     circle(x, z, 0.8);
   }
-  P.place(casino, "SafeBox_01", -24, py, -4, 1.4, 1.6);
+  P.place(Prop::SafeBox_01, -24, py, -4, 1.4, 1.6);
   circle(-24, -4, 0.9);
   for (int i = 0; i < 8; ++i) {
     double a = 2 * kPi * i / 8 + kPi / 8;
     Vec2 p = polar(16, a);
-    P.place(casino, "Flower_03", p.x, py, p.z, a, 1.3);
+    P.place(Prop::Flower_03, p.x, py, p.z, a, 1.3);
     circle(p.x, p.z, 1.0);
   }
 
@@ -211,24 +222,24 @@ void World::placeProps(const PropCatalog& props) {
       Vec2 b = a + nrm * (L.w / 2 + 3.6), c = a + nrm * (L.w / 2 + 3.4);
       bool stopFits = laneDist(b.x, b.z) > 3 && !solid(b.x, b.z, 2);
       bool carFits = laneDist(c.x, c.z) > 3 && !solid(c.x, c.z, 2.5) && !isWater(c.x, c.z);
-      P.place(city, "Spotlight_02", lamp.x, height(lamp.x, lamp.z), lamp.z, fm::atan2(-nrm.x, -nrm.z), 0.9);
+      P.place(Prop::Spotlight_02, lamp.x, height(lamp.x, lamp.z), lamp.z, fm::atan2(-nrm.x, -nrm.z), 0.9);
       circle(lamp.x, lamp.z, 0.35);
       if (R.chance(0.12)) {
         if (stopFits) {
           double yaw = fm::atan2(nrm.x, nrm.z);
-          P.place(city, "Bus_Stop_02", b.x, height(b.x, b.z), b.z, yaw, 1);
+          P.place(Prop::Bus_Stop_02, b.x, height(b.x, b.z), b.z, yaw, 1);
           addCollider(Collider::box(b.x, b.z, 2.4, 1.0, yaw));
           Vec2 irs = b + nrm * 2;
           homes.irs.push_back({irs.x, irs.z});
           Vec2 bin = b + across * 3.4;
-          P.place(city, "Trash_Can_06", bin.x, height(bin.x, bin.z), bin.z, 0, 1);
+          P.place(Prop::Trash_Can_06, bin.x, height(bin.x, bin.z), bin.z, 0, 1);
           circle(bin.x, bin.z, 0.6);
         }
       } else if (R.chance(0.1)) {
-        const char* model = pick(R, kCars);
+        Prop model = pick(R, kCars);
         if (carFits) {
           double yaw = fm::atan2(t.x, t.z);
-          P.place(city, model, c.x, height(c.x, c.z), c.z, yaw, 0.85);
+          P.place(model, c.x, height(c.x, c.z), c.z, yaw, 0.85);
           addCollider(Collider::box(c.x, c.z, 1.0, 2.1, yaw));
         }
       }
@@ -237,22 +248,24 @@ void World::placeProps(const PropCatalog& props) {
 
   // Billboards
   struct Fixed {
-    const char* name;
+    Prop prop;
     double x, z, yaw;
   };
-  for (const Fixed& b : {Fixed{"Billboard_2x1_03", -120, 172, 0.6}, Fixed{"Billboard_2x1_05", 118, -18, -2.5},
-                         Fixed{"Billboard_4x1_03", -30, 98, 0.4}, Fixed{"Billboard_4x1_04", 60, 60, -0.8}}) {
+  for (const Fixed& b :
+       {Fixed{Prop::Billboard_2x1_03, -120, 172, 0.6}, Fixed{Prop::Billboard_2x1_05, 118, -18, -2.5},
+        Fixed{Prop::Billboard_4x1_03, -30, 98, 0.4}, Fixed{Prop::Billboard_4x1_04, 60, 60, -0.8}}) {
     if (!open(b.x, b.z, 4)) continue;
-    P.place(city, b.name, b.x, height(b.x, b.z), b.z, b.yaw, 0.9);
+    P.place(b.prop, b.x, height(b.x, b.z), b.z, b.yaw, 0.9);
     circle(b.x, b.z, 1.2);
   }
 
   // City corner: collider boxes sized from the models (20 x 40 x 20 where a model is missing).
-  for (const Fixed& b : {Fixed{"Eco_Building_Slope", 245, -248, 0.2}, Fixed{"Eco_Building_Terrace", 212, -262, -0.1},
-                         Fixed{"Eco_Building_Grid", 262, -205, 1.4}}) {
+  for (const Fixed& b : {Fixed{Prop::Eco_Building_Slope, 245, -248, 0.2},
+                         Fixed{Prop::Eco_Building_Terrace, 212, -262, -0.1},
+                         Fixed{Prop::Eco_Building_Grid, 262, -205, 1.4}}) {
     double t = height(b.x, b.z);
-    P.place(city, b.name, b.x, t - 0.5, b.z, b.yaw, 0.55, P.occluder(b.x, t + 12, b.z, 14));
-    const PropSize* found = props.find(city, b.name);
+    P.place(b.prop, b.x, t - 0.5, b.z, b.yaw, 0.55, P.occluder(b.x, t + 12, b.z, 14));
+    const PropSize* found = props.find(b.prop);
     PropSize size = found ? *found : PropSize{20, 40, 20};
     addCollider(Collider::box(b.x, b.z, size.x * 0.55 / 2, size.z * 0.55 / 2, b.yaw));
   }
@@ -264,17 +277,17 @@ void World::placeProps(const PropCatalog& props) {
     double r = R.range(318, 350) / std::max(std::fabs(c), std::fabs(s)) * 0.92;
     double scale = R.range(1.0, 1.4);
     double x = clamp(r * c, -350, 350), z = clamp(r * s, -350, 350);
-    P.place(city, kSkyline[i % 4], x, height(x, z) - 1, z, kPi / 2 - a, scale);
+    P.place(kSkyline[i % 4], x, height(x, z) - 1, z, kPi / 2 - a, scale);
   }
 
   // Wooded rim, out of reach.
   for (int i = 0; i < 900; ++i) {
     double a = R.range(0, 2 * kPi), c = fm::cos(a), s = fm::sin(a);
     double r = R.range(298, 364) / std::max(std::fabs(c), std::fabs(s));
-    const char* name = pick(R, kRoundTrees);
+    Prop tree = pick(R, kRoundTrees);
     double yaw = R.range(0, 6.28), scale = R.range(1.4, 2.0);
     double x = clamp(r * c, -368, 368), z = clamp(r * s, -368, 368);
-    P.place("puffFar", name, x, height(x, z) - 0.2, z, yaw, scale);
+    P.place(PropLibrary::puffFar, tree, x, height(x, z) - 0.2, z, yaw, scale);
   }
 
   // Woods and meadows on a jittered 6.5 m grid.
@@ -288,17 +301,17 @@ void World::placeProps(const PropCatalog& props) {
       if (f > 0.16 && R.chance(clamp((f - 0.16) * 3.2, 0.15, 0.85))) {
         bool round = R.chance(0.65);
         double s = R.range(0.75, 1.15);
-        const char* name = round ? pick(R, kRoundTrees) : pick(R, kCommonTrees);
+        Prop tree = round ? pick(R, kRoundTrees) : pick(R, kCommonTrees);
         double yaw = R.range(0, 6.28);
         int occ = P.occluder(jx, t + 5 * s, jz, 2.6 * s);
-        P.place(round ? puff : nature, name, jx, t - 0.1, jz, yaw, round ? 1.35 * s : s, occ);
+        P.place(tree, jx, t - 0.1, jz, yaw, round ? 1.35 * s : s, occ);
         circle(jx, jz, 0.55 * s);
       } else if (f < 0.05 && R.chance(0.15)) {
         size_t kind = R.pickIndex(kUndergrowth.size());
         bool rock = kind >= 9, bush = kind < 2;
         double s = rock ? R.range(0.5, 0.9) : R.range(0.8, 1.3);
         double yaw = R.range(0, 6.28);
-        P.place(nature, kUndergrowth[kind], jx, t - (rock ? 0.3 : 0.05), jz, yaw, s);
+        P.place(kUndergrowth[kind], jx, t - (rock ? 0.3 : 0.05), jz, yaw, s);
         if (rock) addCollider(Collider::circle(jx, jz, 1.2 * s, t + 1.6 * s));
         else if (bush) circle(jx, jz, 0.75 * s);
       }
@@ -312,19 +325,19 @@ void World::placeProps(const PropCatalog& props) {
       if (laneDist(jx, jz) < 5 || isWater(jx, jz) || std::sqrt(jx * jx + jz * jz) < 34 ||
           sample(forest, jx, jz) > 0.12 || deckAt(jx, jz) >= 0)
         continue;
-      const char* name = pick(R, kScatter);
+      Prop plant = pick(R, kScatter);
       double yaw = R.range(0, 6.28), s = R.range(0.6, 1.0);
-      P.place(nature, name, jx, height(jx, jz) - 0.05, jz, yaw, s);
+      P.place(plant, jx, height(jx, jz) - 0.05, jz, yaw, s);
     }
 
   // Animals, solid and harmless.
   for (int i = 0; i < 26; ++i) {
     double x = R.range(-268, 268), z = R.range(-268, 268);
     if (!open(x, z, 12) || sample(forest, x, z) > 0.1) continue;
-    std::string name = pick(R, kAnimals);
+    Prop animal = pick(R, kAnimals);
     double yaw = R.range(0, 6.28);
-    bool chicken = name == "chicken";
-    P.place("animals", name, x, height(x, z), z, yaw, chicken ? 1.6 : 1.2);
+    bool chicken = animal == Prop::chicken;
+    P.place(animal, x, height(x, z), z, yaw, chicken ? 1.6 : 1.2);
     circle(x, z, chicken ? 0.4 : 0.9);
   }
 

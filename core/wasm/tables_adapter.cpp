@@ -39,7 +39,9 @@ std::string tablesJson() {
     views.push_back({{"id", v.id}, {"name", v.name}, {"back", v.back}, {"up", v.up}, {"look", v.look}, {"fov", v.fov}});
   json kinds = json::array();
   for (const auto& k : vz::KINDS)
-    kinds.push_back({{"key", k.key}, {"color", k.color}, {"msg", k.msg}, {"pts", k.pts}, {"speed", k.speed}});
+    kinds.push_back({{"key", k.key}, {"file", k.file}, {"color", k.color}, {"msg", k.msg}, {"pts", k.pts}, {"speed", k.speed}});
+  json props = json::array();
+  for (const auto& p : vz::PROPS) props.push_back({{"library", vz::libraryName(p.library)}, {"name", p.name}});
   json villain = {{"HEIGHT", vz::HEIGHT}, {"VR", vz::VR}, {"CAP", vz::Villains::CAP},
                   {"CLIPS", vz::CLIPS}, {"STATES", vz::VILLAIN_STATES}, {"FIELDS", vz::villainFieldNames()}};
   return json{{"TUNE", tune},
@@ -54,6 +56,7 @@ std::string tablesJson() {
               {"STATES", vz::STATES},
               {"EVENT_KINDS", vz::EVENT_KINDS},
               {"SOUNDS", vz::SOUNDS},
+              {"PROPS", props},
               {"STORED_KEYS", vz::STORED_KEYS},
               {"STEER_MODES", vz::STEER_MODES},
               {"COMMANDS", vz::COMMANDS}}

@@ -4,5 +4,5 @@
 #include <string>
 
 // {"TUNE", "PU", "VIEWS", "TUBE", "COIN_TYPES", "COIN", "CRATES", "KINDS", "VILLAIN", "STATES", "EVENT_KINDS",
-// "SOUNDS", "STORED_KEYS", "STEER_MODES", "COMMANDS"}: the tables the page and the automation read.
+// "SOUNDS", "PROPS", "STORED_KEYS", "STEER_MODES", "COMMANDS"}: the tables the page and the automation read.
 std::string tablesJson();

@@ -1,13 +1,13 @@
 // Every sound of the game, synthesised on the Web Audio API: the effects, the offline render of music
-// and effects to a WAV file, and the page's one door to the sound (the music engine and the shared
-// synth state are passed on from music.js and synth.js).
+// and effects to a WAV file, and the page's one door to the sound (the music engine and the synth's
+// output are passed on from music.js and synth.js).
 import {
   A, output, audioNow, safely, shape, oscillator, filter, noiseSource, chain, gainBus,
 } from './synth.js';
 import { TRACKS, placeMusic, lendSequencer } from './music.js';
 
 export { A, output, initAudio, setEffectsVolume, setMusicVolume } from './synth.js';
-export { KEY_HZ, nf, TRACKS, setMusic, startMusic, stopMusic, nowPlaying } from './music.js';
+export { KEY_HZ, nf, TRACKS, setMusic, pauseMusic, startMusic, stopMusic, nowPlaying } from './music.js';
 
 const live = () => output.soundOn && output.ctx;
 
@@ -15,8 +15,9 @@ export function setSound(on) {
   output.soundOn = !!on;
 }
 
-export function play(name, ...args) {
-  if (Object.hasOwn(SFX, name)) safely(() => SFX[name](...args));
+// The effect `name` with the core's arguments; `combo`, the run's combo, pitches the coin chime.
+export function play(name, args = [], combo = 1) {
+  if (Object.hasOwn(SFX, name)) safely(() => SFX[name](args, combo));
 }
 
 // One oscillator with its own frequency and gain automation into the effects bus; the tone, the
@@ -77,14 +78,15 @@ const whoosh = () => sweep('sawtooth',
   [200, ['exp', 1200, 0.06], ['exp', 100, 0.15]],
   [0.1, ['exp', 0.001, 0.18]], 0.2, () => filter('bandpass', 800, 2));
 
+// Each effect takes the core's arguments and the run's combo.
 export const SFX = {
-  coin() {
-    const note = scaleNote(A.combo);
+  coin(args, combo) {
+    const note = scaleNote(combo);
     playTone(note, 0.12, 'sine', 0.12);
     playTone(note * 1.5, 0.08, 'sine', 0.06);
     playTone(2200, 0.015, 'triangle', 0.15);
     at(15, () => playTone(1800, 0.02, 'triangle', 0.08));
-    if (A.combo >= 3) at(60, () => playTone(note * 2, 0.06, 'sine', 0.04));
+    if (combo >= 3) at(60, () => playTone(note * 2, 0.06, 'sine', 0.04));
   },
   coinGold() {
     playTone(880, 0.2, 'sine', 0.12);
@@ -94,7 +96,7 @@ export const SFX = {
     at(60, () => { playTone(1760, 0.15, 'sine', 0.1); playTone(2200, 0.12, 'sine', 0.06); });
     at(120, () => { playTone(2640, 0.1, 'sine', 0.05); playTone(3300, 0.08, 'sine', 0.03); });
   },
-  combo(lv) {
+  combo([lv]) {
     const n = scaleNote(lv);
     playTone(n, 0.1, 'sine', 0.05 + 0.01 * lv);
     if (lv >= 3) at(25, () => playTone(1.5 * n, 0.08, 'sine', 0.04));
@@ -196,11 +198,7 @@ function offlineLater(fn, ms = 0) {
 function placeEvents(events) {
   for (const e of events) {
     A.offset = e.t;
-    if (!Object.hasOwn(SFX, e.name)) continue;
-    const combo = A.combo;
-    A.combo = e.combo || 1;
-    play(e.name, ...(e.args ?? []));
-    A.combo = combo;
+    play(e.name, e.args ?? [], e.combo || 1);
   }
 }
 

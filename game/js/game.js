@@ -3,23 +3,21 @@
 import * as THREE from 'three';
 import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
-import { initAudio, setSound, setMusic, play, A, SFX } from './audio.js';
+import { initAudio, setSound, setMusic, pauseMusic, play, SFX } from './audio.js';
 import { ZivorView, GhostView } from './snakeview.js';
-import { keepRun, bestRecord } from './ghost.js';
 import { dailyDate, utcDate } from './daily.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
-import { loadPropLib } from './kit.js';
+import { PropLibrary } from './props.js';
 import { loadForgedTextures } from './textures.js';
-import { WorldView, propCatalog } from './world.js';
+import { WorldView } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
+import { Replays, replayStore } from './replays.js';
+import { WatchUi } from './watchui.js';
 
-// The four prop libraries by the files each loads: nature brings its far trees in the same step.
-const PROP_LIBS = { nature: ['nature', 'natureFar'], city: ['city'], casino: ['casino'], animals: ['animals'] };
-const BOOT_STEPS = Object.keys(PROP_LIBS).length + 4;  // the libraries, the regulators, the textures, the world, the shaders
 
 export class Game {
   constructor(look, query) {
@@ -29,8 +27,10 @@ export class Game {
     this.view = null;
     this.focus = new THREE.Vector3();
     this.state = 'loading';
+    this.combo = 1;  // the run's combo as the core last told it: the coin chime's pitch
     this.calm = false;
     ui.showState('loading');
+    this.watchUi = new WatchUi(this);
   }
 
   get seed() { return this.query.seed; }
@@ -40,29 +40,39 @@ export class Game {
     const mark = (stage) => { this.bootTimes[stage] = performance.now(); };
     this.bootTimes = {};
     mark('start');
-    // The core compiles while the models load; neither needs the other.
-    const [module] = await Promise.all([loadCore().then((m) => { mark('core'); return m; }), this.loadModels()]);
+    // The forge's textures load while the core compiles; the core's tables then name the models.
+    const textures = loadForgedTextures();
+    [this.props] = await Promise.all([
+      loadCore().then((module) => {
+        mark('core');
+        this.module = module;
+        this.tables = JSON.parse(module.tables());
+        // the prop libraries, the regulators, the textures, the world, the shaders
+        this.bootSteps = PropLibrary.files(this.tables.PROPS).length + 4;
+        return this.loadModels(textures);
+      }),
+      textures,
+    ]);
     mark('loads');
-    this.module = module;
-    this.tables = JSON.parse(module.tables());
+    const { module } = this;
+    // every finished run is kept; the ghost is the valley's best of them (replays.bestFor)
+    this.replays = new Replays(module, replayStore(), (err) => this.replaysRefused(err));
     this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
     mark('generation');
-    const problem = this.world.build(JSON.stringify(propCatalog()));
+    const problem = this.world.build(JSON.stringify(this.props.catalog()));
     if (problem) throw new Error(problem);
     this.core.useWorld(this.world);
     this.resize();
-    this.worldView = new WorldView(this.look.scene, module, this.world);
-    this.look.firewall = this.worldView.firewallMat;
-    this.look.waterNormal = this.worldView.waterNormal;
+    this.worldView = new WorldView(this.look.scene, module, this.world, this.props);
     // Whichever camera draws the scene, the valley and the coins are prepared for it.
     this.look.scene.onBeforeRender = (renderer, scene, camera) => {
       const gfx = GFX[this.look.level];
       this.worldView.prepare(camera, this.look.shadowView(), gfx);
       this.coins?.useLevel(gfx);
     };
-    ui.progress(BOOT_STEPS - 1, BOOT_STEPS, 'Built Vizuzed Adiduz');
+    ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
     this.villains = new VillainsView(this.look.scene, this.tables);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
@@ -79,7 +89,7 @@ export class Game {
     if (warm) {
       await this.look.compile();
       // The first drawing of the valley is long on a software renderer: the card says so first.
-      ui.progress(BOOT_STEPS, BOOT_STEPS, 'Compiled the shaders · drawing the valley…');
+      ui.progress(this.bootSteps, this.bootSteps, 'Compiled the shaders · drawing the valley…');
       await ui.painted();
     }
     mark('shaders');
@@ -134,29 +144,30 @@ export class Game {
   // The best run on this valley plays alongside the next run (the core leaves it out when the
   // player turned the ghost off). What it says about that run: {best} or {error}.
   async summonGhost() {
-    this.ghost = this.core.useGhost(await bestRecord(this.seed));
+    this.ghost = this.core.useGhost(await this.replays.bestFor(this.seed).catch(() => null));
     if (this.ghost.error) console.warn(`no ghost: ${this.ghost.error}`);
     const day = dailyDate(this.seed);
     ui.showDaily({ date: day ?? utcDate(), daily: Boolean(day), best: this.ghost.best });
     return this.ghost;
   }
 
-  // A run is over: its record is kept if it is the best on this valley, and the best is the next ghost.
-  runOver(score) {
-    keepRun(this.seed, score, this.core.recordBytes());
-    this.ghostReady = this.summonGhost();
+  // A run is over: its record is kept (the last runs, and the best on this valley), and the best
+  // is the next ghost.
+  runOver() {
+    this.ghostReady = Promise.resolve(this.keepReplay()).then(() => this.summonGhost());
   }
 
-  // The four prop libraries, the regulators and the forge's textures load together; each reports as it finishes.
-  async loadModels() {
+  // The prop libraries and the regulators the core names load together, the forge's textures
+  // (already under way) beside them; each reports as it finishes.
+  async loadModels(textures) {
     let done = 0;
-    const report = (what) => ui.progress(++done, BOOT_STEPS, what);
-    await Promise.all([
-      ...Object.entries(PROP_LIBS).map(([name, files]) => Promise.all(files.map((file) => loadPropLib(file, `assets/props/${file}.glb`)))
-        .then(() => report(`Loaded ${name}`))),
-      loadVillains().then(() => report('Loaded the regulators')),
-      loadForgedTextures().then(() => report('Loaded the textures')),
+    const report = (what) => ui.progress(++done, this.bootSteps, what);
+    const [props] = await Promise.all([
+      PropLibrary.load(this.tables.PROPS, (name) => report(`Loaded ${name}`)),
+      loadVillains(this.tables.KINDS).then(() => report('Loaded the regulators')),
+      textures.then(() => report('Loaded the textures')),
     ]);
+    return props;
   }
 
   resize() {
@@ -178,6 +189,40 @@ export class Game {
   zoomBy(f) { this.core?.zoomBy(f); this.apply(); }
   setZoom(z) { this.core?.setZoom(z); this.apply(); }
   musicBox(on) { this.core.musicBox(on); this.apply(); }
+  // Watching a record (bytes): its summary, or an Error with the reason it was refused.
+  watch(bytes) {
+    try {
+      return this.core.watch(bytes);
+    } finally {
+      this.apply();
+    }
+  }
+  watchPause(paused) { this.core.watchPause(paused); this.apply(); }
+  watchSpeed(speed) { this.core.watchSpeed(speed); this.apply(); }
+  watchSeek(t) { this.core.watchSeek(t); }
+
+  // The run that has just ended goes to the kept replays. A run touched from outside (the
+  // automation's villains) has no record and is not kept.
+  keepReplay() {
+    let bytes;
+    try {
+      bytes = this.core.recordBytes();
+    } catch {
+      return;
+    }
+    return this.replays.keep(bytes);
+  }
+
+  // Said once: the game plays on without keeping replays.
+  replaysRefused(err) {
+    if (this.replaysOff) return;
+    this.replaysOff = true;
+    const text = `Replays are not being kept: ${err?.message ?? err}`;
+    console.error(text);
+    ui.notice(text);
+    setTimeout(() => { if (document.getElementById('notice').textContent === text) ui.notice(''); }, 6000);
+  }
+
   // A command (one of the core's COMMANDS): the core acts on it, or names what the page must do.
   command(name) {
     if (!this.core) return '';
@@ -219,11 +264,13 @@ export class Game {
     this.villains.update(villains, H[S.villainCount], H[S.villainClock]);
     this.coins.update(coins, H, S);
     this.crates.update(crates, H[S.crateCount]);
-    this.look.update(camera, this.focus, H[S.dt]);
-    if (this.state === 'play') {
+    this.worldView.update(H[S.dt]);
+    this.look.update(camera, this.focus);
+    if (this.state === 'play' || this.state === 'watch') {
       ui.hudBars(H, S);
       this.drawMinimap(H, S, body, crates);
     }
+    if (this.state === 'watch') this.watchUi.tick(H[S.runTime]);
     if (paint) this.look.draw();
   }
 
@@ -264,7 +311,7 @@ export class Game {
   sfx(name, args, t, combo) {
     if (!Object.hasOwn(SFX, name)) return this.fault(`no effect for the core's sound "${name}"`);
     if (this.query.film && Array.isArray(window.__sfxLog)) window.__sfxLog.push({ name, args, t, combo });
-    if (!this.query.test) play(name, ...args);
+    if (!this.query.test) play(name, args, this.combo);
   }
 }
 
@@ -274,13 +321,14 @@ export const EVENTS = {
   store: (g, e) => writeStored(e.key, e.value),
   banner: (g, e) => ui.banner(e.text, e.ms, e.color),
   sound: (g, e) => g.sfx(e.name, e.args, e.t, e.combo),
-  combo: (g, e) => { A.combo = e.combo; },
+  combo: (g, e) => { g.combo = e.combo; },
   // Scripted runs make no sound at all: not even an audio context is opened.
   audio: (g, e) => { if (!g.query.test) { initAudio(); setSound(e.sound); setMusic(e.music); } },
-  musicPause: (g, e) => { A.paused = e.paused; },
+  musicPause: (g, e) => pauseMusic(e.paused),
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),
-  over: (g, e) => { ui.fillOver(e); g.runOver(e.score); },
+  over: (g, e) => { ui.fillOver(e); g.runOver(); },
+  watch: (g, e) => g.watchUi.update(e),
   fps: (g, e) => ui.setFps(e.text),
   viewname: (g, e) => ui.setViewName(e.name),
   hud: (g, e) => ui.hud(e),

@@ -11,9 +11,6 @@ export { THREE, SkeletonUtils, mergeGeometries, mergeVertices };
 
 const ANISOTROPY = 8;
 
-// Library name -> (prop name -> prop root).
-export const props = {};
-
 export function mat({
   color = '#ffffff', map = null, vertexColors = false, spec = 0, emissive = '#000000',
   emissiveIntensity = 1, emissiveMap = null, transparent = false, opacity = 1,
@@ -56,6 +53,20 @@ export function roundedDisc(R, T, e = 0.45 * T, seg = 48) {
     return [R - e + e * Math.cos(a), yc + e * Math.sin(a)];
   });
   return lathe([[0, -T / 2], ...arc(-Math.PI / 2, -cy), ...arc(0, cy), [0, T / 2]], seg);
+}
+
+// Colours every vertex of g by colourAt(y).
+export function paint(g, colourAt) {
+  const p = g.attributes.position;
+  const colours = new Float32Array(p.count * 3);
+  for (let i = 0; i < p.count; i++) colourAt(p.getY(i)).toArray(colours, 3 * i);
+  g.setAttribute('color', new THREE.BufferAttribute(colours, 3));
+  return g;
+}
+
+export function oneColour(g, colour) {
+  const c = new THREE.Color(colour);
+  return paint(g, () => c);
 }
 
 export function canvasTex(w, h, draw) {
@@ -174,7 +185,6 @@ async function prepareLibrary(name, path) {
     });
     lib[root.userData.prop] = root;  // the prop name the forge gives each root
   }
-  props[name] = lib;
   return lib;
 }
 

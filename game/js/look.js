@@ -31,7 +31,6 @@ export const FOG = { color: '#eaf0ff', near: 170, far: 720 };
 export const SUN_DIR = new THREE.Vector3(0.45, 0.85, 0.55).normalize();
 const SUN_DISTANCE = 120;
 const ENV_INTENSITY = 0.7;
-const RIPPLE_DRIFT = new THREE.Vector2(0.012, 0.007); // water normal map offset per second
 
 // Multisampling on a software rasteriser doubles a frame's cost, and its first frames into a
 // multisampled half-float target (High's bloom) take minutes; there the game draws without it.
@@ -146,9 +145,6 @@ export class Look {
     this.fixedSize = test && !shot;
     this.level = 'high';
     this.composer = null;
-    // Set by the world when it is built: the firewall's shader material and the water's normal map.
-    this.firewall = null;
-    this.waterNormal = null;
     this.fovOffset = 0;  // the player's degrees on top of every view's lens
 
     this.gpu = gpuName();
@@ -272,17 +268,15 @@ export class Look {
     return this.sun.shadow.getFrustum();
   }
 
-  // Per frame: the camera pose from the core (position xyz, target xyz, fov), the focus point (the
-  // head, or the origin in the menu) and the frame time.
-  update(cam, focus, dt) {
+  // Per frame: the camera pose from the core (position xyz, target xyz, fov) and the focus point (the
+  // head, or the origin in the menu).
+  update(cam, focus) {
     this.camera.position.set(cam[0], cam[1], cam[2]);
     this.camera.lookAt(cam[3], cam[4], cam[5]);
     if (this.camera.fov !== cam[6] + this.fovOffset) {
       this.camera.fov = cam[6] + this.fovOffset;
       this.camera.updateProjectionMatrix();
     }
-    if (this.firewall) this.firewall.uniforms.t.value += dt;
-    this.waterNormal?.offset.addScaledVector(RIPPLE_DRIFT, dt);
     const target = this.shadowTarget(focus, this.sun.target.position);
     this.sun.position.copy(target).addScaledVector(SUN_DIR, SUN_DISTANCE);
     this.sky.position.copy(this.camera.position);

@@ -64,6 +64,7 @@ let stepIdx = 0; // steps played since the track began
 let barCnt = 0; // bars completed since the track began
 let musicOn = false; // the player's setting
 let playing = false; // the sequencer runs
+let paused = false; // the session's pause holds it
 let timer = null;
 let timerBpm = 0;
 let rendering = false; // an offline render owns the module's state
@@ -203,9 +204,14 @@ function startTimer() {
 function tick() {
   if (rendering) return;
   if (!musicOn || !playing) return stopMusic();
-  if (A.paused) return;
+  if (paused) return;
   schedStep();
   if (current.bpm !== timerBpm) startTimer();
+}
+
+// The session's pause holds the sequencer where it is; it goes on from there.
+export function pauseMusic(on) {
+  paused = !!on;
 }
 
 export function setMusic(on) {

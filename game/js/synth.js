@@ -1,9 +1,8 @@
-// What the effects (audio.js) and the music (music.js) share: the state record the session writes,
-// the audio context with its buses, the clock every voice schedules by, and the node helpers.
+// What the effects (audio.js) and the music (music.js) share: the audio context with its buses, the
+// clock every voice schedules by, and the node helpers.
 
-// Written by the session: the run's combo (the coin chime's pitch) and the pause flag (holds the music).
 // `offset` shifts every scheduled time; only an offline render moves it.
-export const A = { combo: 1, paused: false, offset: 0 };
+export const A = { offset: 0 };
 
 const SFX_FULL = 0.7, MUSIC_FULL = 0.45;  // the buses' gains at full volume
 

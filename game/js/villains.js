@@ -5,19 +5,17 @@
 import { THREE, SkeletonUtils, loadGLB, mat, mesh, sphere, rbox, canvasTex, mergeGeometries } from './kit.js';
 import { KIND_SHAPES, kindColour } from './palette.js';
 
-// The rig files; the core's KINDS table lists the kinds in this order.
-export const KIND_FILES = ['banker', 'sec', 'irs', 'fed'];
-
 const protos = {};
 
-export async function loadVillains() {
-  const loaded = await Promise.all(KIND_FILES.map((k) => loadGLB(`assets/villains/${k}.glb`)));
-  KIND_FILES.forEach((k, i) => { protos[k] = loaded[i]; });
+// The rigs of the core's KINDS table, each from the file it names.
+export async function loadVillains(kinds) {
+  const loaded = await Promise.all(kinds.map((k) => loadGLB(k.file)));
+  kinds.forEach((k, i) => { protos[k.key] = loaded[i]; });
 }
 
 // What the core needs to know of the rigs: {kind: [clip names]}.
 export function rigCatalogue() {
-  return Object.fromEntries(KIND_FILES.map((k) => [k, protos[k].animations.map((c) => c.name)]));
+  return Object.fromEntries(Object.entries(protos).map(([kind, rig]) => [kind, rig.animations.map((c) => c.name)]));
 }
 
 const BIG_HEAD = 3.2;
@@ -283,7 +281,6 @@ export class VillainsView {
   // `tables`: the core's KINDS and VILLAIN tables (clip names, sizes, the looks' field names).
   constructor(scene, tables) {
     const { HEIGHT, CLIPS, FIELDS } = tables.VILLAIN;
-    if (tables.KINDS.some((k, i) => k.key !== KIND_FILES[i])) throw new Error('the rigs and the core name the kinds differently');
     this.scene = scene;
     this.kinds = tables.KINDS;
     this.clips = CLIPS;
@@ -344,7 +341,7 @@ export class VillainsView {
 
   make(kind) {
     const m = makeModel(kind, this.height);
-    const k = KIND_FILES.indexOf(kind);
+    const k = this.kinds.findIndex((info) => info.key === kind);
     const ring = mesh(this.ringGeos[k], this.ringMats[k], { cast: false, recv: false });
     ring.position.y = 0.06;
     const badge = new THREE.Sprite(new THREE.SpriteMaterial({ map: badgeTex(kind, this.kinds[k].color), depthWrite: false }));

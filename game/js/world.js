@@ -2,7 +2,9 @@
 // trench walls, bridges, tunnel); this view copies them out of wasm memory once, dresses them in
 // materials and painted textures, adds the plaza, the lake and the puff trees, and draws every prop
 // kind the core placed as one instanced group, with the tall ones linked to their occluders.
-import { THREE, mat, mesh, props, instanceProp, showInstances, setInstance, propSize, mergeGeometries } from './kit.js';
+import {
+  THREE, mat, mesh, instanceProp, showInstances, setInstance, propSize, mergeGeometries, oneColour,
+} from './kit.js';
 import * as tex from './textures.js';
 
 const FIREWALL_FRAGMENT = `
@@ -24,6 +26,8 @@ void main() {
   vUv = uv;
   gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
 }`;
+
+const RIPPLE_DRIFT = new THREE.Vector2(0.012, 0.007); // water normal map offset per second
 
 function offset(material, units) {
   material.polygonOffset = true;
@@ -119,80 +123,6 @@ function geometryFrom(heap, m) {
   g.setIndex(new THREE.BufferAttribute(new Uint32Array(heap, m.index, m.indices).slice(), 1));
   g.computeBoundingSphere();
   return g;
-}
-
-// Puff trees: a trunk and a canopy of five round spheres, darker underneath. Trunk and canopy are one
-// mesh coloured per vertex, so each kind of tree costs one draw (and one in the shadow pass).
-const PUFF_COLOURS = [
-  ['#5fbf4f', '#8fdc63'], ['#4ea84a', '#7fcf5c'], ['#6cc458', '#a6e070'],
-  ['#3f9a4a', '#69bf5c'], ['#7fca52', '#c0e778'], ['#e98ab3', '#ffc1d8'],
-];
-const CANOPY = [[0, 3.1, 0, 1.35], [0.75, 2.75, 0.25, 0.95], [-0.7, 2.8, -0.2, 1.0], [0.15, 2.65, -0.8, 0.9],
-  [-0.2, 3.85, 0.15, 0.95]];
-
-// Colours every vertex of g by colourAt(y).
-function paint(g, colourAt) {
-  const p = g.attributes.position;
-  const colours = new Float32Array(p.count * 3);
-  for (let i = 0; i < p.count; i++) colourAt(p.getY(i)).toArray(colours, 3 * i);
-  g.setAttribute('color', new THREE.BufferAttribute(colours, 3));
-  return g;
-}
-
-function oneColour(g, colour) {
-  const c = new THREE.Color(colour);
-  return paint(g, () => c);
-}
-
-function puffTree(detail, seed, [dark, light]) {
-  const r = tex.scribble(seed);
-  const spheres = CANOPY.map(([x, y, z, radius]) => {
-    const g = new THREE.IcosahedronGeometry(radius * (0.9 + 0.2 * r()), detail);
-    g.deleteAttribute('uv');
-    const p = g.attributes.position, n = new THREE.Vector3();
-    for (let i = 0; i < p.count; i++) {
-      n.fromBufferAttribute(p, i).normalize();
-      g.attributes.normal.setXYZ(i, n.x, n.y, n.z);
-    }
-    return g.translate(x, y, z);
-  });
-  const c = new THREE.Color(), from = new THREE.Color(dark), to = new THREE.Color(light);
-  const canopy = paint(mergeGeometries(spheres), (y) => {
-    const h = THREE.MathUtils.clamp((y - 1.9) / 2.8, 0, 1);
-    return c.lerpColors(from, to, h * h * (3 - 2 * h));
-  });
-  const trunk = new THREE.CylinderGeometry(0.16, 0.3, 2.4, 10).translate(0, 1.2, 0).toNonIndexed();
-  trunk.deleteAttribute('uv');
-  return mergeGeometries([oneColour(trunk, '#8a5a3a'), canopy]);
-}
-
-// The puff libraries by sphere detail; each kind's next lighter library stands in for it far away,
-// as the forge's far trees do for the nature library's.
-const PUFF_DETAIL = { puff: 2, puffFar: 1, puffFaint: 0 };
-const LIGHTER = { puff: 'puffFar', puffFar: 'puffFaint', nature: 'natureFar' };
-
-export function makePuffTrees() {
-  const material = mat({ vertexColors: true, rough: 0.85 });
-  for (const [library, detail] of Object.entries(PUFF_DETAIL)) {
-    props[library] = {};
-    PUFF_COLOURS.forEach((pair, vi) => {
-      const tree = new THREE.Group();
-      tree.name = `puff${vi}`;
-      tree.add(mesh(puffTree(detail, 17 + 31 * vi, pair), material));
-      props[library][tree.name] = tree;
-    });
-  }
-}
-
-// What the loaded libraries hold, for the core's World.build: {library: {prop: [x, y, z]}}.
-export function propCatalog() {
-  const out = {};
-  for (const [library, lib] of Object.entries(props)) {
-    if (library in PUFF_DETAIL || library === LIGHTER.nature) continue;
-    out[library] = {};
-    for (const [name, root] of Object.entries(lib)) out[library][name] = propSize(root).toArray();
-  }
-  return out;
 }
 
 function plaza({ y, r }) {
@@ -316,8 +246,8 @@ const _view = new THREE.Frustum();
 const _viewMatrix = new THREE.Matrix4();
 
 export class WorldView {
-  // module: the wasm core; world: its World, generated and built.
-  constructor(scene, module, world) {
+  // module: the wasm core; world: its World, generated and built; props: the PropLibrary it was built from.
+  constructor(scene, module, world, props) {
     const started = performance.now();
     const core = new module.WorldMeshes(world);
     const built = performance.now();
@@ -325,13 +255,10 @@ export class WorldView {
       this.layout = JSON.parse(core.layout());
       this.root = new THREE.Group();
       this.root.name = 'world';
-      makePuffTrees();
-      this.waterNormal = tex.waterNormalTex();
-      this.firewallMat = firewallMaterial();
-      this.materials = materials(this.layout, this.waterNormal, this.firewallMat);
+      this.materials = materials(this.layout, tex.waterNormalTex(), firewallMaterial());
       this.addMeshes(module.HEAPU8.buffer, JSON.parse(core.meshes()));
       this.root.add(plaza(this.layout.plaza));
-      this.addProps(module.HEAPU8.buffer, JSON.parse(core.props()));
+      this.addProps(module.HEAPU8.buffer, JSON.parse(core.props()), props);
       const { address, size } = JSON.parse(core.mapPicture());
       this.mapPicture = { rgb: new Uint8Array(module.HEAPU8.buffer, address, 3 * size * size).slice(), size };
       const issues = JSON.parse(core.issues());
@@ -370,17 +297,17 @@ export class WorldView {
   }
 
   // One instanced group per prop kind the libraries hold; occluders point at their instances.
-  addProps(heap, { groups, placements, placementCount, occluders, occluderCount }) {
+  addProps(heap, { groups, placements, placementCount, occluders, occluderCount }, props) {
     const all = new Float64Array(heap, placements, placementCount * 5).slice();
     const links = new Int32Array(heap, occluders, occluderCount * 2).slice();
     const drawn = groups.map((g) => {
-      const proto = props[g.library]?.[g.name];
+      const proto = props.get(g.library, g.name);
       if (!proto) return null;
       const list = [];
       for (let i = g.first; i < g.first + g.count; i++) {
         list.push({ x: all[5 * i], y: all[5 * i + 1], z: all[5 * i + 2], ry: all[5 * i + 3], s: all[5 * i + 4] });
       }
-      const far = props[LIGHTER[g.library]]?.[g.name];
+      const far = props.far(g.library, g.name);
       const group = instanceProp(proto, list, { cast: castsShadow(g.library, proto), far });
       group.name = `props:${g.name}`;
       group.cover = propSize(proto).y <= SHADOW_MIN_HEIGHT;
@@ -410,6 +337,12 @@ export class WorldView {
       full.visible = box.distanceToPoint(camera.position) < groundDetail;
       lighter.visible = !full.visible;
     }
+  }
+
+  // The firewall's grid climbs and the water's ripples drift with the frame time.
+  update(dt) {
+    this.materials.firewall.uniforms.t.value += dt;
+    this.materials.stream.normalMap.offset.addScaledVector(RIPPLE_DRIFT, dt);
   }
 
   // Occluder o sinks to scale factor k (1 = full size); the core decides k.

@@ -39,7 +39,7 @@ try {
     const f = await p.evaluate((lv) => {
       const { info } = look.renderer;
       look.applyGfx(lv);
-      look.update([0, 7, 32, 0, 12, -120, 60], new THREE.Vector3(), 1 / 60);
+      look.update([0, 7, 32, 0, 12, -120, 60], new THREE.Vector3());
       look.draw(); // compiles what the level needs
       info.autoReset = false;
       info.reset();

@@ -24,7 +24,7 @@ async function shot(page, name, rel) {
       const fx = Math.sin(h), fz = Math.cos(h);
       const at = (p) => [ox - fz * p.x + fx * p.z, oy + p.y, oz + fx * p.x + fz * p.z];
       const a = at(rel.at);
-      game.look.update([...at(rel.eye), ...a, rel.fov ?? 50], new THREE.Vector3(...a), 0);
+      game.look.update([...at(rel.eye), ...a, rel.fov ?? 50], new THREE.Vector3(...a));
       game.look.draw();
     }
     return game.look.renderer.domElement.toDataURL('image/png');

@@ -34,7 +34,7 @@ export async function shot(page, name, level, view) {
     const y = (p) => (p.abs ? p.y : ground(p.x, p.z) + p.y);
     const { eye, at, fov = 60 } = view;
     const e = [eye.x, y(eye), eye.z], a = [at.x, y(at), at.z];
-    game.look.update([...e, ...a, fov], new THREE.Vector3(...a), 0);
+    game.look.update([...e, ...a, fov], new THREE.Vector3(...a));
     return counted(() => game.look.draw());
   }, { level, view });
   const bytes = Buffer.from(png.split(',')[1], 'base64');

@@ -12,7 +12,7 @@
 
 namespace vz {
 
-inline constexpr std::array<std::string_view, 15> EVENT_KINDS = {
+inline constexpr std::array<std::string_view, 16> EVENT_KINDS = {
     "state",  // the session's state changed
     "menu",   // fill the menu's options
     "store",  // write a stored value
@@ -25,6 +25,7 @@ inline constexpr std::array<std::string_view, 15> EVENT_KINDS = {
     "over",        // fill the game-over card
     "fps",         // the frame-rate meter's text
     "viewname",    // the camera view's name
+    "watch",       // the replay being watched: its length, pause and speed
     "hud",         // the HUD's texts that changed
 };
 

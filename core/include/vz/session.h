@@ -22,12 +22,13 @@
 #include "vz/profile.h"
 #include "vz/replay.h"
 #include "vz/run.h"
+#include "vz/watch.h"
 #include "vz/world.h"
 
 namespace vz {
 
-enum class State { Loading, Menu, Play, Pause, Dying, Over };
-inline constexpr std::array<std::string_view, 6> STATES = {"loading", "menu", "play", "pause", "dying", "over"};
+enum class State { Loading, Menu, Play, Pause, Dying, Over, Watch };
+inline constexpr std::array<std::string_view, 7> STATES = {"loading", "menu", "play", "pause", "dying", "over", "watch"};
 inline const char* stateName(State s) { return STATES[static_cast<size_t>(s)].data(); }
 
 // What the page's keys and buttons ask of the session; which key asks what is the page's business.
@@ -93,7 +94,10 @@ class Session {
   // that is not a positive number does nothing.
   void step(double dt);
   // What the page's rigs hold, from its catalogue; used by the next run's villains.
-  void useRigs(const RigCatalog& rigs) { run_.useRigs(rigs); }
+  void useRigs(const RigCatalog& rigs) {
+    rigs_ = rigs;
+    run_.useRigs(rigs);
+  }
   // A villain of that kind at (x, z) in the run: its index in the villain list, or nothing outside
   // a run, for a position that is not finite, or when the page could draw no more.
   std::optional<int> spawn(Kind kind, double x, double z);
@@ -107,6 +111,15 @@ class Session {
   std::string digest() const;
   // The current or last run's replay record, or nothing and why.
   std::optional<std::vector<uint8_t>> record(std::string& why) const;
+  // Watching a record: played through once and checked first, then shown from its start in the
+  // watch state. Refused while loading; nothing, and why, for a record that is damaged, of another
+  // valley or that ends elsewhere than it says. Whatever the watched run does, the player's
+  // statistics, bests and achievements stay as they are. Leaving: menu().
+  std::optional<RunSummary> watch(std::span<const uint8_t> bytes, std::string& why);
+  void watchPause(bool paused);
+  void watchSpeed(double speed);
+  void watchSeek(double t);
+  const Watch* watching() const { return state == State::Watch ? &*watch_ : nullptr; }
   // One display refresh: clamps the frame time, steps (unless scripted), draws, meters the frame rate.
   void frame(double elapsed, double wallMs);
   // The per-frame drawing state: camera, longest length.
@@ -144,14 +157,20 @@ class Session {
   // One run step of at most a frame's time, and what the run said in it.
   void stepOnce(double dt);
   void hear(std::vector<RunNote> notes);
+  void hearWatched();
+  // The villains' sounds of this frame; dropped when not `audible`.
+  void voice(Run& run, bool audible);
+  void announceWatch();
   Viewpoint viewpoint() const;
-  void packHud();
+  void packHud(const Run& run);
 
   PageOptions options_;
   std::shared_ptr<World> world_;
   Run run_;
   std::optional<Ghost> ghost_;
   Recorder recorder_;
+  std::optional<Watch> watch_;
+  RigCatalog rigs_ = RigCatalog::complete();
   std::string worldDigest_;  // of the valley in use, for the records
   double steadyDt_ = 0;      // the frame time held while frames keep close to it
   std::vector<std::string> runAchs_;  // earned in this run, for the game-over card

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vz/name_list.h"
+
 namespace vz {
 
 // One list makes both the sounds the core asks for and the names the page plays them by: a name
@@ -15,17 +17,8 @@ namespace vz {
   X(powerup) X(laserPickup) X(freeze) X(death) X(shieldBlock) X(killStreak)      \
   X(achievement) X(nearMiss) X(laserHit) X(laserHum) X(diggerWarn) X(diggerBurst)
 
-enum class Sound : uint8_t {
-#define VZ_SOUND_ENUM(name) name,
-  VZ_SOUNDS(VZ_SOUND_ENUM)
-#undef VZ_SOUND_ENUM
-};
-
-inline constexpr std::array SOUNDS = {
-#define VZ_SOUND_NAME(name) std::string_view(#name),
-    VZ_SOUNDS(VZ_SOUND_NAME)
-#undef VZ_SOUND_NAME
-};
+enum class Sound : uint8_t { VZ_SOUNDS(VZ_ENUM_ENTRY) };
+inline constexpr std::array SOUNDS = {VZ_SOUNDS(VZ_NAME_ENTRY)};
 inline constexpr std::string_view soundName(Sound s) { return SOUNDS[static_cast<size_t>(s)]; }
 
 }  // namespace vz

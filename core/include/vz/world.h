@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vz/props.h"
 #include "vz/rng.h"
 #include "vz/roadnet.h"
 
@@ -150,6 +151,9 @@ struct PropSize {
 struct PropCatalog {
   std::map<std::string, std::map<std::string, PropSize>> libraries;
   const PropSize* find(const std::string& library, const std::string& name) const;
+  const PropSize* find(Prop p) const {
+    return find(std::string(libraryName(propName(p).library)), std::string(propName(p).name));
+  }
   // From JSON text {"library": {"prop": [x, y, z], ...}, ...}; nothing and a message when malformed.
   static std::optional<PropCatalog> parse(std::string_view json, std::string& error);
 };
