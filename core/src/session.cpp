@@ -400,7 +400,7 @@ std::optional<RunSummary> Session::watch(std::span<const uint8_t> bytes, std::st
     why = d.error;
     return std::nullopt;
   }
-  auto opened = Watch::open(*d.record, *world_, rigs_);
+  auto opened = Watch::open(*d.record, *world_, run_.rigs());
   if (auto* error = std::get_if<std::string>(&opened)) {
     why = *error;
     return std::nullopt;

@@ -94,10 +94,7 @@ class Session {
   // that is not a positive number does nothing.
   void step(double dt);
   // What the page's rigs hold, from its catalogue; used by the next run's villains.
-  void useRigs(const RigCatalog& rigs) {
-    rigs_ = rigs;
-    run_.useRigs(rigs);
-  }
+  void useRigs(const RigCatalog& rigs) { run_.useRigs(rigs); }
   // A villain of that kind at (x, z) in the run: its index in the villain list, or nothing outside
   // a run, for a position that is not finite, or when the page could draw no more.
   std::optional<int> spawn(Kind kind, double x, double z);
@@ -170,7 +167,6 @@ class Session {
   std::optional<Ghost> ghost_;
   Recorder recorder_;
   std::optional<Watch> watch_;
-  RigCatalog rigs_ = RigCatalog::complete();
   std::string worldDigest_;  // of the valley in use, for the records
   double steadyDt_ = 0;      // the frame time held while frames keep close to it
   std::vector<std::string> runAchs_;  // earned in this run, for the game-over card
