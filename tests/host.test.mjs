@@ -165,8 +165,12 @@ describe('host update flow', () => {
     assert.match(out, /E2E frame bridge undefined/);
     for (const label of ['call without the token', 'call of an unknown method', 'call from a frame'])
       assert.match(out, new RegExp(`E2E ${label}: refused: host calls are only accepted from the game's own page`));
-    for (const label of ['deeply nested call from a frame', 'call of 16 MiB'])
-      assert.match(out, new RegExp(`E2E ${label}: refused: a host call is refused: it is larger than 4096 bytes`));
+    assert.match(out, /E2E deeply nested call from a frame: refused: a host call is refused: it is nested deeper than 16 levels/);
+    assert.match(out, /E2E call of 16 MiB: refused: a host call is refused: it is larger than \d+ bytes/);
+    // replays go to the player's data folder, under the folder's own names only
+    assert.match(out, /E2E replays \["last-0"\] VZR record/);
+    assert.match(out, /E2E replay outside the folder: refused: "replays.write" needs a replay's name/);
+    assert.equal(readFileSync(path.join(dir, 'data/org.vornazivor.vornazivor3d/replays/last-0.vzr'), 'utf8'), 'VZR record');
     // the window's place is kept for the next launch
     const kept = JSON.parse(readFileSync(path.join(dir, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
     assert.deepEqual([kept.width, kept.height, kept.maximized], [1280, 800, false]);

@@ -9,6 +9,8 @@ before(async () => {
   server = await serve();
   browser = await launch();
   page = await openHeld(browser, server.url, '?test&film');
+  // A held page draws no menu frame, after which the page would make what only play shows.
+  await page.evaluate(() => window.game.preparePlay());
 });
 after(async () => {
   await browser?.close();

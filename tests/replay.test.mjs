@@ -96,9 +96,14 @@ test('a run scripted in the page replays natively to the same digest, and in the
   assert.ok(native.out.steps > 200, `${native.out.steps} steps`);
   assert.equal(native.out.score, recorded.snap.score);
   assert.equal(native.out.len, recorded.snap.len);
-  const watched = await page.evaluate((b) => __VN.watch(b), recorded.base64);
-  assert.equal(watched.digest, native.out.digest);
-  assert.equal(watched.matches, true);
+  const watched = await page.evaluate(async (b) => {
+    const summary = await __VN.watch(b);
+    const state = __VN.game.state;
+    __VN.game.menu();
+    return { summary, state };
+  }, recorded.base64);
+  assert.equal(watched.summary.digest, native.out.digest);
+  assert.equal(watched.state, 'watch');
 });
 
 test('a flipped byte, a cut record and an absurd step count are refused by the page and the CLI', async () => {
@@ -141,4 +146,69 @@ test('vorna run --record writes a record that vorna replay plays to the run\'s d
   assert.equal(again.digest, run.digest);
   assert.equal(again.matches, true);
   assert.equal(again.bytes, readFileSync(file).length);
+});
+
+test('a finished run is kept, listed, watched anywhere on its timeline and left, and the player\'s profile stays as it was', async () => {
+  const stored = () => page.evaluate(() => ['stats', 'achs'].map((k) => localStorage.getItem(`vn3d.${k}`)));
+  // straight on, then round into itself: a bite in classic mode ends the run
+  const over = await page.evaluate(async () => {
+    __VN.reset({ classic: true });
+    __VN.start({ seed: 11, x: 60, z: 280, heading: 0, len: 40 });
+    __VN.keys(0, false);
+    __VN.step(120, 1 / 60, false);
+    __VN.keys(1, false);
+    for (let i = 0; i < 1200 && __VN.game.state !== 'over'; i++) __VN.step(1, 1 / 60, false);
+    const kept = async () => (await __VN.game.replays.list()).length > 0;
+    for (let i = 0; i < 100 && !(await kept()); i++) await new Promise((r) => setTimeout(r, 50));
+    return { state: __VN.game.state, score: __VN.snap().score };
+  });
+  assert.equal(over.state, 'over');
+  const profile = await stored();
+
+  await page.click('#tomenu');
+  await page.click('#m-replays');
+  const row = page.locator('#r-list .replay.best').first();
+  await row.waitFor();
+  assert.match(await row.innerText(), new RegExp(`genesis[\\s\\S]*${over.score} pts`));
+  await row.locator('button', { hasText: 'WATCH' }).click();
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'watch');
+  assert.equal(await page.isVisible('#watchbar'), true);
+
+  // the timeline: a seek shows the run at that time; the speed buttons answer
+  const times = await page.evaluate(() => {
+    const { header: H } = __VN.game.core.views;
+    const at = (t) => { __VN.game.watchSeek(t); __VN.game.render(0, false); return H[__VN.game.core.slots.runTime]; };
+    const duration = Number(document.getElementById('w-time').max);
+    return { duration, middle: at(duration / 2), start: at(0), end: at(duration) };
+  });
+  assert.ok(times.duration > 1, `${times.duration} s`);
+  assert.ok(Math.abs(times.middle - times.duration / 2) < 0.05, JSON.stringify(times));
+  assert.equal(times.start, 0);
+  assert.ok(Math.abs(times.end - times.duration) < 1e-3, JSON.stringify(times));
+  await page.click('#w-speeds button:has-text("×4")');
+  assert.equal(await page.getAttribute('#w-speeds button.on', 'data-speed'), '4');
+
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'menu');
+  assert.deepEqual(await stored(), profile);
+});
+
+test('a damaged or oversized replay file is refused with its reason before anything plays', async () => {
+  await page.click('#m-replays');
+  const flipped = bytes();
+  flipped[flipped.length >> 1] ^= 0x20;
+  // the large one from disk: the browser reads it there, nothing crosses the test's pipe
+  const large = path.join(dir, 'large.vzr');
+  writeFileSync(large, Buffer.alloc((8 << 20) + 1));
+  const cases = [
+    [{ name: 'run.vzr', mimeType: 'application/octet-stream', buffer: flipped }, /This replay cannot be watched: .*checksum does not match/],
+    [large, /larger than any replay/],
+  ];
+  for (const [file, reason] of cases) {
+    await page.setInputFiles('#r-file', file);
+    await page.waitForFunction(() => !document.getElementById('r-error').classList.contains('hidden'));
+    assert.match(await page.innerText('#r-error'), reason);
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'menu');
+    await page.evaluate(() => document.getElementById('r-error').classList.add('hidden'));
+  }
 });

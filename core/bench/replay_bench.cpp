@@ -3,8 +3,12 @@
 // them as display frames whose times jitter by up to 0.2 ms, with a dropped frame every few seconds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "run_scenario.h"
 #include "vz/replay.h"
+#include "vz/watch.h"
 
 namespace {
 
@@ -56,5 +60,40 @@ void ResimulateTenMinutes(benchmark::State& state) {
   state.counters["allMatch"] = all;
 }
 BENCHMARK(ResimulateTenMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Watching the longest of those runs: opening it (played through once, with its snapshots kept),
+// then one iteration per seek to a time spread over the whole run, each landing after a jump back.
+const vz::Record& longest(const Played& p) {
+  return *std::max_element(p.records.begin(), p.records.end(),
+                           [](const vz::Record& a, const vz::Record& b) { return a.stepCount < b.stepCount; });
+}
+
+void WatchOpen(benchmark::State& state) {
+  auto world = bench::genesis();
+  Played p = playTenMinutes(world, false);
+  const vz::Record& r = longest(p);
+  for (auto _ : state) benchmark::DoNotOptimize(vz::Watch::open(r, *world, vz::RigCatalog::complete()));
+  state.counters["runSeconds"] = r.summary.time;
+}
+BENCHMARK(WatchOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void WatchSeek(benchmark::State& state) {
+  auto world = bench::genesis();
+  Played p = playTenMinutes(world, false);
+  const vz::Record& r = longest(p);
+  vz::Watch w = std::get<vz::Watch>(vz::Watch::open(r, *world, vz::RigCatalog::complete()));
+  double t = 0, steps = 0, most = 0, seeks = 0;
+  for (auto _ : state) {
+    t = std::fmod(t + 0.618034 * w.duration(), w.duration());
+    w.seek(t);
+    steps += static_cast<double>(w.lastSeekSteps());
+    most = std::max(most, static_cast<double>(w.lastSeekSteps()));
+    seeks += 1;
+  }
+  state.counters["runSeconds"] = w.duration();
+  state.counters["meanSteps"] = steps / seeks;
+  state.counters["mostSteps"] = most;
+}
+BENCHMARK(WatchSeek)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

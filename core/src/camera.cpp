@@ -61,9 +61,11 @@ void CameraRig::update(double dt, const ZivorSim& sim) {
   double grow = 1 + 0.85 * std::min(1.0, sim.len / 150.0) + 0.6 * (sim.girth - 1);
   double k = (isView(v, "head") ? 1 : grow) * (portrait ? 1.3 : 1) * (zoom > 0 ? zoom : 1);
 
+  // A jump takes the heading itself: easing all the way from the last yaw can land an ulp off it,
+  // and the same run would then be framed differently after another.
   double turn = sim.heading - yaw;
-  double w = first ? 1 : std::min(1.0, dt * (isView(v, "classic") ? 1.2 : 3.2));
-  yaw += fm::atan2(fm::sin(turn), fm::cos(turn)) * w;
+  double w = std::min(1.0, dt * (isView(v, "classic") ? 1.2 : 3.2));
+  yaw = first ? sim.heading : yaw + fm::atan2(fm::sin(turn), fm::cos(turn)) * w;
 
   Vec3 head{sim.x, sim.y + kHeadLift * sim.R(), sim.z};
   int under = deckAbove(head, sim.y);

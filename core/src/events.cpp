@@ -31,6 +31,9 @@ json fields(const OverEvent& e) {
 }
 json fields(const FpsEvent& e) { return {{"text", e.text}}; }
 json fields(const ViewNameEvent& e) { return {{"name", e.name}}; }
+json fields(const WatchEvent& e) {
+  return {{"seed", e.seed}, {"duration", e.duration}, {"paused", e.paused}, {"speed", e.speed}};
+}
 json fields(const HudEvent& e) {
   json out = json::object();
   auto put = [&](const char* name, const auto& value) {

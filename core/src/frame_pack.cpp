@@ -116,6 +116,15 @@ void packFrame(Frame& frame, Run& run, const World* world, const FrameCamera& ca
   packField(frame, run);
 }
 
+void showCoins(const Run& from, Run& to) {
+  constexpr size_t kMatrix = 16, kPerType = kMatrix * CoinField::CAP;
+  for (size_t type = 0; type < CoinField::TYPES; ++type) {
+    auto first = from.coins.matrices.begin() + static_cast<std::ptrdiff_t>(type * kPerType);
+    std::copy_n(first, kMatrix * static_cast<size_t>(from.coins.counts[type]),
+                to.coins.matrices.begin() + static_cast<std::ptrdiff_t>(type * kPerType));
+  }
+}
+
 void packGhost(Frame& frame, const Run* ghost, double looksT) {
   if (!ghost) {
     frame.set(Slot::ghostTubeRings, 0);

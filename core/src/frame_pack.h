@@ -22,4 +22,7 @@ void packFrame(Frame& frame, Run& run, const World* world, const FrameCamera& ca
 // The ghost's body, or none.
 void packGhost(Frame& frame, const Run* ghost, double looksT);
 
+// The coins `from` drew, copied into `to`'s draw buffer, which the frame's views stay over.
+void showCoins(const Run& from, Run& to);
+
 }  // namespace vz

@@ -23,16 +23,32 @@ RunSummary summarize(const Run& run) {
           .digest = d.hex()};
 }
 
-Resimulated resimulate(const Record& record, const World& world) {
+std::string otherValley(const Record& record, const World& world) {
+  const std::string& recorded = record.start.worldDigest;
+  if (std::string here = worldDigest(world); here != recorded)
+    return "the record was played on another valley (world " + recorded + ", here " + here +
+           "): its world seed or its props' sizes differ";
+  return "";
+}
+
+Run startOf(const Record& record, const World& world, const RigCatalog& rigs) {
   const RecordStart& s = record.start;
-  Resimulated out;
-  if (std::string here = worldDigest(world); here != s.worldDigest) {
-    out.error = "the record was played on another valley (world " + s.worldDigest + ", here " + here +
-                "): its world seed or its props' sizes differ";
-    return out;
-  }
   Run run(&world, {.classic = s.classic, .scripted = s.scripted});
+  run.useRigs(rigs);
   run.start({.rnd = runStream(s.worldSeed, s.runSeed), .x = s.x, .z = s.z, .heading = s.heading, .len = s.len, .sens = s.sens});
+  return run;
+}
+
+std::string mismatch(const Record& record, const RunSummary& got) {
+  return "the record does not match its run: played again it ends in " + got.digest + " with " +
+         std::to_string(got.score) + " points, not in " + record.summary.digest;
+}
+
+Resimulated resimulate(const Record& record, const World& world) {
+  Resimulated out;
+  out.error = otherValley(record, world);
+  if (!out.error.empty()) return out;
+  Run run = startOf(record, world);
   for (const StepRun& steps : record.steps) {
     for (uint32_t i = 0; i < steps.count; ++i) {
       run.step(steps.input);
@@ -44,12 +60,24 @@ Resimulated resimulate(const Record& record, const World& world) {
   return out;
 }
 
-nlohmann::ordered_json report(const Record& record, const Resimulated& got) {
-  const RunSummary& m = got.summary;
-  return {{"seed", record.start.worldSeed}, {"run", record.start.runSeed}, {"steps", record.stepCount},
-          {"state", m.state}, {"score", m.score}, {"mined", m.mined}, {"len", m.len}, {"bestCombo", m.bestCombo},
+nlohmann::ordered_json summaryJson(const RunSummary& m) {
+  return {{"state", m.state}, {"score", m.score}, {"mined", m.mined}, {"len", m.len}, {"bestCombo", m.bestCombo},
           {"kills", m.kills}, {"coils", m.coils}, {"cuts", m.cuts}, {"time", m.time}, {"cause", m.cause},
-          {"digest", m.digest}, {"recordedDigest", record.summary.digest}, {"matches", got.matches}};
+          {"digest", m.digest}};
+}
+
+nlohmann::ordered_json recordJson(const Record& record) {
+  nlohmann::ordered_json out = {{"seed", record.start.worldSeed}, {"run", record.start.runSeed}, {"steps", record.stepCount}};
+  out.update(summaryJson(record.summary));
+  return out;
+}
+
+nlohmann::ordered_json report(const Record& record, const Resimulated& got) {
+  nlohmann::ordered_json out = recordJson(record);
+  out.update(summaryJson(got.summary));  // where the run ended when played again
+  out["recordedDigest"] = record.summary.digest;
+  out["matches"] = got.matches;
+  return out;
 }
 
 }  // namespace vz

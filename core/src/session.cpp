@@ -65,7 +65,7 @@ void Session::useWorld(std::shared_ptr<World> world) {
 }
 
 void Session::cycleView() {
-  if (!rig || state != State::Play) return;
+  if (!rig || (state != State::Play && state != State::Watch)) return;
   const View& v = rig->cycle();
   storeText("view", std::string(v.id));  // bare text, not JSON
   emit(ViewNameEvent{std::string(v.name)});
@@ -75,6 +75,7 @@ void Session::cycleView() {
 std::string_view Session::command(std::string_view name) {
   bool running = state == State::Play || state == State::Pause, between = state == State::Menu || state == State::Over;
   if (name == "camera") cycleView();
+  else if ((name == "pause" || name == "play") && state == State::Watch) watchPause(!watch_->paused);
   else if ((name == "pause" || name == "play") && running) togglePause();
   else if (((name == "start" || name == "play") && between) || (name == "again" && state == State::Over))
     return "start";
@@ -130,12 +131,14 @@ void Session::booted() {
 }
 
 void Session::menu() {
+  watch_.reset();
   emit(MenuEvent{profile.sens, profile.music, profile.sound, profile.ghost, profile.gfx});
   setState(State::Menu);
 }
 
 void Session::start(const StartOptions& opts, const MenuChoices& choices, double epochMs) {
   if (state == State::Loading) return;
+  watch_.reset();
   bool music = choices.music && !options_.test;
   emit(AudioEvent{choices.sound, music});
   // The slider's range; a value it could not hold is brought into it.
@@ -254,13 +257,14 @@ void Session::over() {
 }
 
 void Session::render(double dt, double pageMs) {
+  Run& shown = watch_ ? watch_->run() : run_;
   if (state == State::Menu) {
     double a = pageMs / 1000 * 0.05;
     camPos = {70 * fm::sin(a), 34, 70 * fm::cos(a)};
     camTarget = {0, 4, 0};
     if (world_) world_->fadeOccluders({}, dt);
   } else if (rig) {
-    rig->update(dt, run_.sim);
+    rig->update(dt, shown.sim);
     camPos = {rig->eye.x, rig->eye.y, rig->eye.z};
     camTarget = {rig->target.x, rig->target.y, rig->target.z};
     fov = rig->fov;
@@ -272,20 +276,23 @@ void Session::render(double dt, double pageMs) {
     camPos = {sim.x - fm::sin(sim.heading) * back, sim.y + up, sim.z - fm::cos(sim.heading) * back};
     camTarget = {sim.x, sim.y + 1, sim.z};
   }
-  maxLen_ = std::max(maxLen_, run_.sim.len);
-  for (Sound name : run_.villains.sfxQueue) sound(name);
-  run_.villains.sfxQueue.clear();
+  if (watch_) voice(shown, watch_->speed == 1);
+  else {
+    maxLen_ = std::max(maxLen_, run_.sim.len);
+    voice(run_, true);
+  }
   auto& h = frameData.header;
   h[Slot::state] = static_cast<float>(state);
   h[Slot::dt] = static_cast<float>(dt);
-  packFrame(frameData, run_, world_.get(),
+  packFrame(frameData, shown, world_.get(),
             {.pos = camPos, .target = camTarget, .fov = fov, .yaw = rig ? rig->yaw : 0, .menu = state == State::Menu},
             pageMs / 1000);
+  if (watch_) showCoins(watch_->run(), run_);
   // The ghost shows beside a run in progress until its own has ended.
   const Run* g = ghost();
   bool running = state == State::Play || state == State::Pause || state == State::Dying;
   packGhost(frameData, running && g && !g->ended() ? g : nullptr, pageMs / 1000);
-  if (state == State::Play) packHud();
+  if (state == State::Play || state == State::Watch) packHud(shown);
   h[Slot::events] = static_cast<float>(events_.size());
 }
 
@@ -342,6 +349,10 @@ void Session::frame(double elapsed, double pageMs) {
   if (std::fabs(dt - steadyDt_) < kSteadyFrame) dt = steadyDt_;
   else steadyDt_ = dt = std::round(dt * 1e4) / 1e4;
   if (!options_.test && (state == State::Play || state == State::Dying)) step(dt);
+  if (state == State::Watch) {
+    watch_->advance(dt, viewpoint());
+    hearWatched();
+  }
   meterFrameRate(dt);  // before the frame is packed: its events go out with this frame
   render(dt, pageMs);
 }
@@ -360,6 +371,72 @@ void Session::meterFrameRate(double dt) {
     level = level == "high" ? "medium" : "low";
     slowWindows_ = 0;
     emit(GfxEvent{level});
+  }
+}
+
+void Session::voice(Run& run, bool audible) {
+  if (audible)
+    for (Sound name : run.villains.sfxQueue) emit(SoundEvent{name, {}, run.t, run.score.combo});
+  run.villains.sfxQueue.clear();
+}
+
+std::optional<RunSummary> Session::watch(std::span<const uint8_t> bytes, std::string& why) {
+  if (state == State::Loading || !world_) {
+    why = "the valley is still being built";
+    return std::nullopt;
+  }
+  Decoded d = decode(bytes, gameVersion());
+  if (!d.record) {
+    why = d.error;
+    return std::nullopt;
+  }
+  auto opened = Watch::open(*d.record, *world_, run_.rigs());
+  if (auto* error = std::get_if<std::string>(&opened)) {
+    why = *error;
+    return std::nullopt;
+  }
+  if (state == State::Play || state == State::Pause || state == State::Dying) quit();  // the run is abandoned
+  watch_.emplace(std::move(std::get<Watch>(opened)));
+  if (rig) rig->first = true;
+  emit(AudioEvent{profile.sound, false});
+  setState(State::Watch);
+  announceWatch();
+  return watch_->summary();
+}
+
+void Session::announceWatch() {
+  const RecordStart& s = watch_->start();
+  emit(WatchEvent{s.worldSeed, watch_->duration(), watch_->paused, watch_->speed});
+}
+
+void Session::watchPause(bool paused) {
+  if (!watching()) return;
+  // Play at the end starts again from the start.
+  if (!paused && watch_->atEnd()) watch_->seek(0);
+  watch_->paused = paused;
+  announceWatch();
+}
+
+void Session::watchSpeed(double speed) {
+  if (!watching()) return;
+  watch_->setSpeed(speed);
+  announceWatch();
+}
+
+void Session::watchSeek(double t) {
+  if (!watching() || !std::isfinite(t)) return;
+  watch_->seek(t);
+  if (rig) rig->first = true;
+}
+
+// What the watched run says: its events and camera kicks as in play (its sounds only at normal
+// speed); its achievements and its death are the recorded run's own and change nothing here.
+void Session::hearWatched() {
+  bool audible = watch_->speed == 1;
+  for (RunNote& n : watch_->run().takeNotes()) {
+    if (auto* e = std::get_if<Event>(&n)) {
+      if (audible || !std::holds_alternative<SoundEvent>(*e)) emit(std::move(*e));
+    } else if (auto* k = std::get_if<Kick>(&n); k && rig) rig->kick(k->strength);
   }
 }
 

@@ -23,16 +23,16 @@ std::string ghostText(std::optional<long long> lead) {
 }  // namespace
 
 // The HUD's texts; only those whose values differ from the last ones handed over go out.
-void Session::packHud() {
+void Session::packHud(const Run& run) {
   unsigned powerUps = 0;
   for (size_t i = 0; i < PU.size(); ++i)
-    if (run_.on(static_cast<int>(i))) powerUps |= 1u << i;
-  const Score& score = run_.score;
-  const ZivorSim& sim = run_.sim;
+    if (run.on(static_cast<int>(i))) powerUps |= 1u << i;
+  const Score& score = run.score;
+  const ZivorSim& sim = run.sim;
   HudValues now{score.score, static_cast<long long>(std::floor(std::max<double>(profile.stats.bestScore, score.score))),
                 sim.len, sim.girth > 1.001 ? static_cast<int>(std::floor((sim.girth - 1) * 100 + 0.5)) : -1,
                 score.mined, score.combo, score.speedT > 0, score.halving > 0, powerUps, std::nullopt};
-  if (const Run* g = ghost()) now.ghostLead = static_cast<long long>(score.score) - g->score.score;
+  if (const Run* g = ghost(); g && state != State::Watch) now.ghostLead = static_cast<long long>(score.score) - g->score.score;
   const HudValues* was = lastHud_ ? &*lastHud_ : nullptr;
   if (was && *was == now) return;
   auto differs = [&](auto HudValues::*field) { return !was || was->*field != now.*field; };

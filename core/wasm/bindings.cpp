@@ -9,14 +9,10 @@ using namespace emscripten;
 
 EMSCRIPTEN_BINDINGS(vorna_core) {
   function("tables", &tablesJson);
-  // A record's bytes played again on the page's valley: the report as JSON, or {"error": why}.
-  function("replay", +[](const WorldHandle& world, const std::string& bytes) {
-    auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    vz::Decoded d = vz::decode(span, vz::gameVersion());
-    if (!d.record) return nlohmann::ordered_json{{"error", d.error}}.dump();
-    vz::Resimulated got = vz::resimulate(*d.record, *world.shared());
-    if (!got.error.empty()) return nlohmann::ordered_json{{"error", got.error}}.dump();
-    return vz::report(*d.record, got).dump();
+  // What a record's bytes say of themselves, not played again: its JSON, or {"error": why}.
+  function("recordInfo", +[](const std::string& bytes) {
+    vz::Decoded d = vz::decode(recordBytes(bytes), vz::gameVersion());
+    return (d.record ? vz::recordJson(*d.record) : nlohmann::ordered_json{{"error", d.error}}).dump();
   });
 
   class_<SessionHandle>("Session")
@@ -44,6 +40,10 @@ EMSCRIPTEN_BINDINGS(vorna_core) {
       .function("takeEvents", &SessionHandle::takeEvents)
       .function("snap", &SessionHandle::snap)
       .function("record", &SessionHandle::record)
+      .function("watch", &SessionHandle::watch)
+      .function("watchPause", &SessionHandle::watchPause)
+      .function("watchSpeed", &SessionHandle::watchSpeed)
+      .function("watchSeek", &SessionHandle::watchSeek)
       .function("layout", &SessionHandle::layout)
       .function("zoom", &SessionHandle::zoom);
 }

@@ -117,3 +117,9 @@ emscripten::val SessionHandle::record() const {
   // A copy the page keeps: the view over wasm memory would not outlive this call.
   return emscripten::val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes->size(), bytes->data()));
 }
+
+std::string SessionHandle::watch(const std::string& bytes) {
+  std::string why;
+  auto summary = s_.watch(recordBytes(bytes), why);
+  return (summary ? vz::summaryJson(*summary) : nlohmann::ordered_json{{"error", why}}).dump();
+}

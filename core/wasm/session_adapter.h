@@ -3,10 +3,16 @@
 #pragma once
 
 #include <emscripten/val.h>
+#include <span>
 #include <string>
 
 #include "vz/session.h"
 #include "world_adapter.h"
+
+// Bytes the page handed over as a string.
+inline std::span<const uint8_t> recordBytes(const std::string& bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
 
 class SessionHandle {
  public:
@@ -46,6 +52,12 @@ class SessionHandle {
   std::string snap() const;
   // The current or last run's record as a Uint8Array, or why there is none as a string.
   emscripten::val record() const;
+  // A record's bytes (a Uint8Array arrives as a string of bytes) to watch: its summary as JSON,
+  // or {"error": why}.
+  std::string watch(const std::string& bytes);
+  void watchPause(bool paused) { s_.watchPause(paused); }
+  void watchSpeed(double speed) { s_.watchSpeed(speed); }
+  void watchSeek(double t) { s_.watchSeek(t); }
   // Where the frame's slots and arrays live in wasm memory; fixed once the world is in use.
   std::string layout() const { return s_.frameData.layout().dump(); }
   double zoom() const { return s_.zoom; }

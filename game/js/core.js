@@ -54,17 +54,11 @@ export class CoreSession {
   frame(elapsed, pageMs) { this.h.frame(elapsed, pageMs); }
   render(dt, pageMs) { this.h.render(dt, pageMs); }
   takeEvents() { return JSON.parse(this.h.takeEvents()); }
-  // The current or last run's record, base64; an Error saying why there is none.
-  record() {
-    const bytes = this.h.record();
-    if (typeof bytes === 'string') throw new Error(bytes);
-    return toBase64(bytes);
-  }
-
-  // The current or last run's record as bytes, or null when there is none.
+  // The current or last run's record, its bytes; an Error saying why there is none.
   recordBytes() {
     const bytes = this.h.record();
-    return typeof bytes === 'string' ? null : bytes;
+    if (typeof bytes === 'string') throw new Error(bytes);
+    return bytes;
   }
 
   // The best run on this valley (bytes, or null for none) as the ghost from the next start on:
@@ -74,17 +68,16 @@ export class CoreSession {
     return bytes ? out : {};
   }
 
-  // A record (base64) played again through the core on `world`, built as the record's was: its
-  // report. An Error with the reason for a refused record, or for one that ends elsewhere than it says.
-  replay(world, base64) {
-    const out = JSON.parse(this.m.replay(world, fromBase64(base64)));
+  // Starts watching a record (bytes), checked and played through once first: its summary, or an
+  // Error with the reason it was refused or does not match.
+  watch(bytes) {
+    const out = JSON.parse(this.h.watch(bytes));
     if (out.error) throw new Error(out.error);
-    if (!out.matches) {
-      throw new Error(`the record does not match its run: played again it ends in ${out.digest} with ${out.score} points, `
-        + `not in ${out.recordedDigest}`);
-    }
     return out;
   }
+  watchPause(paused) { this.h.watchPause(paused); }
+  watchSpeed(speed) { this.h.watchSpeed(speed); }
+  watchSeek(t) { this.h.watchSeek(t); }
   snap() { return JSON.parse(this.h.snap()); }
   get zoom() { return this.h.zoom(); }
 
@@ -104,8 +97,9 @@ export class CoreSession {
   }
 }
 
-// The largest record the core reads, as base64 text (8 MiB of bytes).
-const MAX_BASE64 = Math.ceil((8 << 20) / 3) * 4;
+// The largest record the core reads, and as base64 text.
+export const MAX_RECORD_BYTES = 8 << 20;
+const MAX_BASE64 = Math.ceil(MAX_RECORD_BYTES / 3) * 4;
 
 export function toBase64(bytes) {
   let text = '';

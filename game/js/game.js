@@ -5,7 +5,6 @@ import { loadCore, CoreSession } from './core.js';
 import { readStored, writeStored } from './store.js';
 import { initAudio, setSound, setMusic, pauseMusic, play, SFX } from './audio.js';
 import { ZivorView, GhostView } from './snakeview.js';
-import { keepRun, bestRecord } from './ghost.js';
 import { dailyDate, utcDate } from './daily.js';
 import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
@@ -16,6 +15,8 @@ import { WorldView } from './world.js';
 import { GFX } from './look.js';
 import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
 import { Minimap } from './minimap.js';
+import { Replays, replayStore } from './replays.js';
+import { WatchUi } from './watchui.js';
 
 
 export class Game {
@@ -29,6 +30,7 @@ export class Game {
     this.combo = 1;  // the run's combo as the core last told it: the coin chime's pitch
     this.calm = false;
     ui.showState('loading');
+    this.watchUi = new WatchUi(this);
   }
 
   get seed() { return this.query.seed; }
@@ -53,6 +55,8 @@ export class Game {
     ]);
     mark('loads');
     const { module } = this;
+    // every finished run is kept; the ghost is the valley's best of them (replays.bestFor)
+    this.replays = new Replays(module, replayStore(), (err) => this.replaysRefused(err));
     this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
     this.world = new module.World(this.seed);
@@ -140,17 +144,17 @@ export class Game {
   // The best run on this valley plays alongside the next run (the core leaves it out when the
   // player turned the ghost off). What it says about that run: {best} or {error}.
   async summonGhost() {
-    this.ghost = this.core.useGhost(await bestRecord(this.seed));
+    this.ghost = this.core.useGhost(await this.replays.bestFor(this.seed).catch(() => null));
     if (this.ghost.error) console.warn(`no ghost: ${this.ghost.error}`);
     const day = dailyDate(this.seed);
     ui.showDaily({ date: day ?? utcDate(), daily: Boolean(day), best: this.ghost.best });
     return this.ghost;
   }
 
-  // A run is over: its record is kept if it is the best on this valley, and the best is the next ghost.
-  runOver(score) {
-    keepRun(this.seed, score, this.core.recordBytes());
-    this.ghostReady = this.summonGhost();
+  // A run is over: its record is kept (the last runs, and the best on this valley), and the best
+  // is the next ghost.
+  runOver() {
+    this.ghostReady = Promise.resolve(this.keepReplay()).then(() => this.summonGhost());
   }
 
   // The prop libraries and the regulators the core names load together, the forge's textures
@@ -185,6 +189,40 @@ export class Game {
   zoomBy(f) { this.core?.zoomBy(f); this.apply(); }
   setZoom(z) { this.core?.setZoom(z); this.apply(); }
   musicBox(on) { this.core.musicBox(on); this.apply(); }
+  // Watching a record (bytes): its summary, or an Error with the reason it was refused.
+  watch(bytes) {
+    try {
+      return this.core.watch(bytes);
+    } finally {
+      this.apply();
+    }
+  }
+  watchPause(paused) { this.core.watchPause(paused); this.apply(); }
+  watchSpeed(speed) { this.core.watchSpeed(speed); this.apply(); }
+  watchSeek(t) { this.core.watchSeek(t); }
+
+  // The run that has just ended goes to the kept replays. A run touched from outside (the
+  // automation's villains) has no record and is not kept.
+  keepReplay() {
+    let bytes;
+    try {
+      bytes = this.core.recordBytes();
+    } catch {
+      return;
+    }
+    return this.replays.keep(bytes);
+  }
+
+  // Said once: the game plays on without keeping replays.
+  replaysRefused(err) {
+    if (this.replaysOff) return;
+    this.replaysOff = true;
+    const text = `Replays are not being kept: ${err?.message ?? err}`;
+    console.error(text);
+    ui.notice(text);
+    setTimeout(() => { if (document.getElementById('notice').textContent === text) ui.notice(''); }, 6000);
+  }
+
   // A command (one of the core's COMMANDS): the core acts on it, or names what the page must do.
   command(name) {
     if (!this.core) return '';
@@ -228,10 +266,11 @@ export class Game {
     this.crates.update(crates, H[S.crateCount]);
     this.worldView.update(H[S.dt]);
     this.look.update(camera, this.focus);
-    if (this.state === 'play') {
+    if (this.state === 'play' || this.state === 'watch') {
       ui.hudBars(H, S);
       this.drawMinimap(H, S, body, crates);
     }
+    if (this.state === 'watch') this.watchUi.tick(H[S.runTime]);
     if (paint) this.look.draw();
   }
 
@@ -288,7 +327,8 @@ export const EVENTS = {
   musicPause: (g, e) => pauseMusic(e.paused),
   gfx: (g, e) => g.look.applyGfx(e.level),
   hint: () => ui.showHint(),
-  over: (g, e) => { ui.fillOver(e); g.runOver(e.score); },
+  over: (g, e) => { ui.fillOver(e); g.runOver(); },
+  watch: (g, e) => g.watchUi.update(e),
   fps: (g, e) => ui.setFps(e.text),
   viewname: (g, e) => ui.setViewName(e.name),
   hud: (g, e) => ui.hud(e),

@@ -4,6 +4,7 @@ import { readQuery } from './query.js';
 import { Look } from './look.js';
 import { installInput, readInput, restSteering, input, lastDevice } from './input.js';
 import { Game } from './game.js';
+import { toBase64, fromBase64 } from './core.js';
 import { otherValley } from './daily.js';
 import { checkForUpdate } from './updates.js';
 import { notice, loadFailed, toggleFps, graphicsLost, filmMode, showHelp } from './ui.js';
@@ -81,10 +82,10 @@ if (query.test) {
     cycleView: () => { game.cycleView(); return game.core.snap().view; },
     snap: () => game.core.snap(),
     // The current or last run's replay record, base64.
-    replay: () => game.core.record(),
-    // A record played again through the core on this valley (not drawn): its summary, or the reason
-    // it was refused or does not match.
-    watch: async (base64) => game.core.replay(game.world, base64),
+    replay: () => toBase64(game.core.recordBytes()),
+    // Starts watching a record (base64) on this valley: its summary once it has been played through
+    // and checked, or a rejection with the reason it was refused or does not match.
+    watch: async (base64) => game.watchUi.watch(fromBase64(base64)),
     // The props' sizes this valley was built with: a native replay builds the same valley from them.
     propCatalog: () => game.props.catalog(),
     // A villain of that kind at (x, z) in the run: its index in the villain list; a clear error

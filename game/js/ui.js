@@ -13,11 +13,12 @@ const CARDS = {
   pause: ['hud', 'pause', 'hint'],
   dying: ['hud'],
   over: ['over'],
+  watch: ['hud', 'watchbar'],
 };
 
 export function showState(state) {
   document.body.dataset.state = state;
-  for (const id of ['hud', 'hint', 'menu', 'pause', 'over']) show(id, CARDS[state].includes(id));
+  for (const id of ['hud', 'hint', 'menu', 'pause', 'over', 'watchbar', 'replays']) show(id, CARDS[state].includes(id));
 }
 
 // Once boot has failed the card keeps saying why: loads still in flight report nothing more.

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "origin.h"
@@ -44,6 +45,42 @@ constexpr std::string_view kTransport = R"JS(  const handler = window.webkit.mes
   const post = handler.postMessage.bind(handler);)JS";
 #endif
 
+constexpr std::size_t kMaxSuggestedName = 48;
+
+// The name a save dialog offers: only the page's letters, digits, - and _ are kept.
+std::string suggested_file(const nlohmann::json& params) {
+  std::string stem;
+  if (auto file = params.find("file"); file != params.end() && file->is_string())
+    for (char c : file->get_ref<const std::string&>())
+      if (stem.size() < kMaxSuggestedName && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) stem += c;
+  return (stem.empty() ? "replay" : stem) + ".vzr";
+}
+
+// A replay read, write or save-as: a name from the store's set (or a file name to suggest), and
+// for a write or save-as the record's bytes.
+PageCall replay_call(PageCall call, const nlohmann::json& params) {
+  if (call.method == "replays.saveAs") {
+    call.suggested = suggested_file(params);
+  } else {
+    auto name = params.find("name");
+    if (name == params.end() || !name->is_string() || !valid_replay_name(name->get_ref<const std::string&>()))
+      throw CallRefused("\"" + call.method + "\" needs a replay's name");
+    call.replay = *name;
+  }
+  if (call.method == "replays.read") return call;
+  auto data = params.find("data");
+  if (data == params.end() || !data->is_string()) throw CallRefused("\"" + call.method + "\" needs the record as base64");
+  const auto& text = data->get_ref<const std::string&>();
+  call.bytes.resize(text.size() / 4 * 3 + 3);
+  std::size_t length = 0;
+  if (sodium_base642bin(call.bytes.data(), call.bytes.size(), text.data(), text.size(), nullptr, &length, nullptr,
+                        sodium_base64_VARIANT_ORIGINAL) != 0)
+    throw CallRefused("\"" + call.method + "\" needs the record as base64");
+  call.bytes.resize(length);
+  if (length == 0 || length > kMaxReplayBytes) throw CallRefused("a replay is 1 to " + std::to_string(kMaxReplayBytes) + " bytes");
+  return call;
+}
+
 }  // namespace
 
 std::string bridge_script(std::string_view token, std::string_view gpu) {
@@ -68,6 +105,13 @@ std::string bridge_script(std::string_view token, std::string_view gpu) {
     gpu: @GPU@,
     updater: freeze({ check: async () => record(await call("updater.check")) }),
     process: freeze({ relaunch: () => call("process.relaunch") }),
+    replays: freeze({
+      list: () => call("replays.list"),
+      read: (name) => call("replays.read", { name }),
+      write: (name, data) => call("replays.write", { name, data }),
+      saveAs: (data, file) => call("replays.saveAs", { data, file }),
+      openFile: () => call("replays.openFile"),
+    }),
   }) });
 })();
 )JS";
@@ -85,7 +129,7 @@ PageCall authorize(std::string_view message, std::string_view token, std::string
   if (!on_own_origin(page_url)) throw kStranger;
   nlohmann::json doc;
   try {
-    doc = parse_outside_json(message, kMaxCallBytes);
+    doc = parse_outside_json(message, kMaxMessageBytes);
   } catch (const OutsideJsonError& refused) {
     throw CallRefused(std::string("a host call is refused: ") + refused.what());
   }
@@ -100,11 +144,15 @@ PageCall authorize(std::string_view message, std::string_view token, std::string
   const auto& name = method->get_ref<const std::string&>();
   if (std::find(kGrantedCalls.begin(), kGrantedCalls.end(), name) == kGrantedCalls.end())
     throw CallRefused("the host call \"" + name + "\" is not permitted");
-  PageCall call{name, std::nullopt};
+  if (name != "replays.write" && name != "replays.saveAs" && message.size() > kMaxCallBytes)
+    throw CallRefused("a host call is refused: it is larger than " + std::to_string(kMaxCallBytes) + " bytes");
+  PageCall call{name, std::nullopt, {}, {}};
   auto params = doc.find("params");
   if (params != doc.end() && !params->is_object())
     throw CallRefused("the parameters of \"" + name + "\" must be an object");
-  if (name == "updater.check" || name == "process.relaunch") return call;
+  if (name == "updater.check" || name == "process.relaunch" || name == "replays.list" || name == "replays.openFile")
+    return call;
+  if (name.starts_with("replays.")) return replay_call(std::move(call), params == doc.end() ? nlohmann::json::object() : *params);
   if (params != doc.end())
     if (auto rid = params->find("rid"); rid != params->end())
       call.rid = bounded_integer(*rid, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());

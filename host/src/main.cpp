@@ -87,7 +87,7 @@ int run(const std::vector<std::string>& args, std::chrono::system_clock::time_po
     }
     services->handle(call, std::move(reply));
   });
-  services.emplace(shell, updates, self);
+  services.emplace(shell, updates, self, ReplayStore(user_data_folder() / kIdentifier / "replays"));
   if (options.smoke_png) watch_for_menu(shell, *options.smoke_png, started);
   return shell.run();
 }

@@ -25,6 +25,8 @@ std::filesystem::path make_private_folder(const std::filesystem::path& parent, c
 
 // Where this user's settings for programs live (XDG_CONFIG_HOME, %LOCALAPPDATA%).
 std::filesystem::path user_settings_folder();
+// Where this user's data for programs lives (XDG_DATA_HOME, %LOCALAPPDATA%).
+std::filesystem::path user_data_folder();
 
 // Windows starts a GUI program without a terminal: --help and --version then answer in the one
 // it was started from. Nothing elsewhere.

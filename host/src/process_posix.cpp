@@ -44,6 +44,7 @@ std::filesystem::path make_private_folder(const std::filesystem::path& parent, c
 }
 
 std::filesystem::path user_settings_folder() { return g_get_user_config_dir(); }
+std::filesystem::path user_data_folder() { return g_get_user_data_dir(); }
 
 void use_parent_console() {}
 

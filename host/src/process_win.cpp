@@ -62,6 +62,8 @@ std::filesystem::path user_settings_folder() {
   return folder;
 }
 
+std::filesystem::path user_data_folder() { return user_settings_folder(); }
+
 // Output already going somewhere (a pipe, a file, Wine's terminal) stays there.
 void use_parent_console() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);

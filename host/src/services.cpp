@@ -5,7 +5,10 @@
 #include <thread>
 #include <utility>
 
+#include <sodium.h>
+
 #include "app_config.h"
+#include "atomic_file.h"
 #include "process.h"
 
 namespace vorna {
@@ -38,10 +41,20 @@ void off_loop(Work work, Done done, PageReply reply) {
 
 json optional_json(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
 
+// Bytes for the page as a base64 JSON string, or null.
+std::string bytes_or_null(const std::optional<std::vector<std::uint8_t>>& bytes) {
+  if (!bytes) return "null";
+  std::string base64(sodium_base64_encoded_len(bytes->size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(base64.data(), base64.size(), bytes->data(), bytes->size(), sodium_base64_VARIANT_ORIGINAL);
+  base64.pop_back();  // the terminating zero
+  return json(base64).dump();
+}
+
 }  // namespace
 
-HostServices::HostServices(Shell& shell, std::shared_ptr<const UpdateService> updates, Command self)
-    : shell_(shell), updates_(std::move(updates)), self_(std::move(self)) {}
+HostServices::HostServices(Shell& shell, std::shared_ptr<const UpdateService> updates, Command self,
+                           ReplayStore replays)
+    : shell_(shell), updates_(std::move(updates)), self_(std::move(self)), replays_(std::move(replays)) {}
 
 void HostServices::handle(const PageCall& call, PageReply reply) {
   if (call.method == "updater.check") return check(std::move(reply));
@@ -49,6 +62,7 @@ void HostServices::handle(const PageCall& call, PageReply reply) {
   if (call.method == "updater.download") return download(*call.rid, false, std::move(reply));
   if (call.method == "updater.downloadAndInstall") return download(*call.rid, true, std::move(reply));
   if (call.method == "updater.install") return install(*call.rid, std::move(reply));
+  if (call.method.starts_with("replays.")) return replay(call, std::move(reply));
   reply.reject("the host call \"" + call.method + "\" is not permitted");
 }
 
@@ -110,6 +124,48 @@ void HostServices::install(int rid, PageReply reply) {
 }
 
 void HostServices::relaunch(PageReply reply) { hand_over({relaunch_command(self_), nullptr}, std::move(reply)); }
+
+void HostServices::replay(const PageCall& call, PageReply reply) {
+  try {
+    if (call.method == "replays.list") {
+      json out = json::array();
+      for (const auto& e : replays_.list()) out.push_back({{"name", e.name}, {"saved", e.saved_ms}});
+      return reply.resolve(out.dump());
+    }
+    if (call.method == "replays.write") {
+      replays_.write(call.replay, call.bytes);
+      return reply.resolve("null");
+    }
+    if (call.method == "replays.saveAs") return save_replay(call, std::move(reply));
+    if (call.method == "replays.openFile") return open_replay(std::move(reply));
+    reply.resolve(bytes_or_null(replays_.read(call.replay)));
+  } catch (const ReplayRefused& refused) {
+    reply.reject(refused.what());
+  }
+}
+
+// The player picks where: resolves true once saved, false when they cancelled.
+void HostServices::save_replay(const PageCall& call, PageReply reply) {
+  shell_.choose_replay_file(Shell::FileDialog::Save, call.suggested,
+                            [bytes = call.bytes, reply](std::optional<std::filesystem::path> chosen) {
+                              if (!chosen) return reply.resolve("false");
+                              std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                              if (auto failed = write_file_atomically(*chosen, text)) return reply.reject(*failed);
+                              reply.resolve("true");
+                            });
+}
+
+// The player picks which: its bytes as base64 (checked by the core before anything plays), null
+// when they cancelled.
+void HostServices::open_replay(PageReply reply) {
+  shell_.choose_replay_file(Shell::FileDialog::Open, "", [reply](std::optional<std::filesystem::path> chosen) {
+    try {
+      reply.resolve(bytes_or_null(chosen ? read_replay_file(*chosen) : std::nullopt));
+    } catch (const ReplayRefused& refused) {
+      reply.reject(refused.what());
+    }
+  });
+}
 
 void HostServices::hand_over(const Handover& handover, PageReply reply) {
   const Command& command = handover.command;

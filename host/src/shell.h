@@ -50,7 +50,7 @@ struct PageReply {
   std::function<void(const std::string& message)> reject;
 };
 
-// message: the text the page posted, cut to its first kMaxCallBytes + 1 UTF-16 units before it is
+// message: the text the page posted, cut to its first kMaxMessageBytes + 1 UTF-16 units before it is
 // converted (so a longer one is still longer than any call); page_url: the URL the view shows when it arrived.
 using PageCallHandler = std::function<void(std::string_view message, std::string_view page_url, PageReply reply)>;
 
@@ -67,6 +67,12 @@ class Shell {
   // game is already running, brings its window to the front instead and returns 0.
   int run();
   void quit(int exit_code);
+
+  // A file dialog over the window for a replay file: the path the player chose, or nothing when they
+  // cancelled. A save dialog offers `suggested` as the name and asks before replacing a file.
+  enum class FileDialog { Open, Save };
+  void choose_replay_file(FileDialog kind, const std::string& suggested,
+                          std::function<void(std::optional<std::filesystem::path>)> done);
 
   // A desktop notification; nothing when the desktop has no notification service.
   void notify(const std::string& title, const std::string& body);

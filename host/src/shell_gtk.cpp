@@ -109,7 +109,7 @@ gboolean Shell::Impl::on_message(WebKitUserContentManager*, JSCValue* value, Web
   std::string message;
   if (jsc_value_is_string(value)) {
     GObjectPtr<JSCValue> head(jsc_value_object_invoke_method(value, "slice", G_TYPE_INT, 0, G_TYPE_INT,
-                                                             static_cast<int>(kMaxCallBytes) + 1, G_TYPE_NONE));
+                                                             static_cast<int>(kMaxMessageBytes) + 1, G_TYPE_NONE));
     message = take_string(jsc_value_to_string(head.get()));
   }
   std::shared_ptr<WebKitScriptMessageReply> held(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref);
@@ -363,6 +363,34 @@ int Shell::run() {
 void Shell::quit(int exit_code) {
   impl_->exit_code = exit_code;
   gtk_main_quit();
+}
+
+void Shell::choose_replay_file(FileDialog kind, const std::string& suggested,
+                               std::function<void(std::optional<std::filesystem::path>)> done) {
+  using Done = std::function<void(std::optional<std::filesystem::path>)>;
+  bool save = kind == FileDialog::Save;
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(save ? "Save the replay" : "Open a replay", GTK_WINDOW(impl_->window),
+                                  save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  GtkFileFilter* replays = gtk_file_filter_new();
+  gtk_file_filter_set_name(replays, "Replays (*.vzr)");
+  gtk_file_filter_add_pattern(replays, "*.vzr");
+  gtk_file_chooser_add_filter(chooser, replays);
+  if (save) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, suggested.c_str());
+  }
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* shown, gint response, gpointer data) {
+                     auto done = release<Done>(data);
+                     std::optional<std::filesystem::path> chosen;
+                     if (response == GTK_RESPONSE_ACCEPT)
+                       if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(shown))) chosen = take_string(file);
+                     g_object_unref(shown);
+                     (*done)(chosen);
+                   }),
+                   hold(Done(std::move(done))));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 void Shell::notify(const std::string& title, const std::string& body) {

@@ -1,6 +1,7 @@
 // The shell on Windows: a Win32 window and WebView2.
 #include <windows.h>
 #include <shlwapi.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -131,13 +132,13 @@ void Shell::Impl::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   // Only the id and the head of the message are read, neither copied nor converted beyond them: a
   // message cut one past the bound is still longer than any call, and a huge one costs nothing here.
   constexpr std::size_t kMaxIdDigits = 9;
-  std::wstring_view posted(text, wcsnlen(text, kMaxIdDigits + 1 + kMaxCallBytes + 1));
+  std::wstring_view posted(text, wcsnlen(text, kMaxIdDigits + 1 + kMaxMessageBytes + 1));
   std::size_t space = posted.find(L' ');
   if (space == std::wstring_view::npos || space == 0 || space > kMaxIdDigits ||
       posted.find_first_not_of(L"0123456789") < space)
     return;
   long long id = std::stoll(std::wstring(posted.substr(0, space)));
-  std::string message = narrow(posted.substr(space + 1, kMaxCallBytes + 1));
+  std::string message = narrow(posted.substr(space + 1, kMaxMessageBytes + 1));
   ComPtr<ICoreWebView2> to = view;
   auto answer = [to, id](nlohmann::json reply) {
     reply["id"] = id;
@@ -482,6 +483,28 @@ void Shell::quit(int exit_code) {
 
 // Windows has no notification service for a plain Win32 program; the message also goes to the
 // terminal (services.cpp), which is what the player sees.
+// The dialog is modal: it is shown once the page's call has been handed over, not inside it.
+void Shell::choose_replay_file(FileDialog kind, const std::string& suggested,
+                               std::function<void(std::optional<std::filesystem::path>)> done) {
+  run_on_window_thread([owner = impl_->window, save = kind == FileDialog::Save, suggested, done = std::move(done)] {
+    std::optional<std::filesystem::path> chosen;
+    ComPtr<IFileDialog> dialog;
+    if (SUCCEEDED(CoCreateInstance(save ? CLSID_FileSaveDialog : CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&dialog)))) {
+      const COMDLG_FILTERSPEC types[] = {{L"Replays (*.vzr)", L"*.vzr"}};
+      dialog->SetFileTypes(1, types);
+      dialog->SetDefaultExtension(L"vzr");
+      if (save) dialog->SetFileName(widen(suggested).c_str());
+      ComPtr<IShellItem> item;
+      LPWSTR path = nullptr;
+      if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item)) &&
+          SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)))
+        chosen = std::filesystem::path(take_string(path));
+    }
+    done(chosen);
+  });
+}
+
 void Shell::notify(const std::string&, const std::string&) {}
 
 void Shell::evaluate(const std::string& body, std::function<void(std::optional<std::string>)> done) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "atomic_file.h"
 #include "outside_json.h"
 
 namespace vorna {
@@ -82,21 +83,7 @@ std::optional<WindowState> load_window_state(const std::filesystem::path& file) 
 }
 
 std::optional<std::string> save_window_state(const std::filesystem::path& file, const WindowState& state) {
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  // a whole file or the old one: written beside it, then renamed over it
-  std::filesystem::path fresh = file;
-  fresh += ".new";
-  std::string text = window_state_text(state);
-  std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) return "cannot write " + fresh.string();
-  std::filesystem::rename(fresh, file, error);
-  if (!error) return std::nullopt;
-  std::string why = error.message();
-  std::filesystem::remove(fresh, error);
-  return "cannot replace " + file.string() + ": " + why;
+  return write_file_atomically(file, window_state_text(state));
 }
 
 }  // namespace vorna

@@ -1,7 +1,7 @@
 // Re-simulation of replay records in the page's wasm core under node: the autopilot plays runs of the
 // genesis valley natively (`vorna run --record`) until they add up to ten minutes of play, and the
-// wasm core plays every record again to its digest. The native figure is core_bench's
-// ResimulateTenMinutes.
+// wasm core watches every record, which plays it again to its digest. The native figure is
+// core_bench's ResimulateTenMinutes.
 // Run: node tests/bench/replay-wasm.mjs
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
@@ -9,6 +9,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { median } from '../lib/timing.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const VORNA = path.join(ROOT, 'build/native/core/vorna');
@@ -29,28 +30,18 @@ for (let run = 1, steps = 0; steps < TEN_MINUTES; run++) {
 }
 const bytes = records.reduce((n, r) => n + r.bytes.length, 0);
 
-// Wall and CPU milliseconds of fn, the median of `runs` after one untimed run.
-function median(runs, fn) {
-  fn();
-  const wall = [], cpu = [];
-  for (let i = 0; i < runs; i++) {
-    const t = performance.now(), c = process.cpuUsage();
-    fn();
-    const used = process.cpuUsage(c);
-    wall.push(performance.now() - t);
-    cpu.push((used.user + used.system) / 1000);
-  }
-  const mid = (list) => list.sort((a, b) => a - b)[Math.floor(runs / 2)];
-  return { wall: mid(wall), cpu: mid(cpu) };
-}
-
+// Watching a record plays it through once and checks it ends where it says; a mismatch is an error.
 const world = new core.World('genesis');
 world.build('{}');
+const session = new core.Session(JSON.stringify({ seed: 'genesis' }), '{}');
+session.useWorld(world);
+session.booted();
 let matched = 0;
 const wasm = median(3, () => {
   matched = 0;
-  for (const r of records) matched += JSON.parse(core.replay(world, r.bytes)).matches ? 1 : 0;
+  for (const r of records) matched += JSON.parse(session.watch(r.bytes)).error ? 0 : 1;
 });
+session.delete();
 world.delete();
 
 const ms = (t) => `${t.wall.toFixed(0)} ms (cpu ${t.cpu.toFixed(0)} ms)`;

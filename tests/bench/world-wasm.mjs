@@ -7,28 +7,12 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { median } from '../lib/timing.mjs';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const dir = path.join(ROOT, 'build/wasm/core');
 const create = createRequire(import.meta.url)(path.join(dir, 'vorna-bench.js'));
 const core = await create({ wasmBinary: readFileSync(path.join(dir, 'vorna-bench.wasm')) });
-
-// The medians of `runs` timings of fn, in milliseconds: wall-clock time and this process's CPU
-// time (the second stays honest when other work shares the machine). Three untimed runs first let
-// the engine finish compiling the hot code, which it does on other threads.
-function median(runs, fn) {
-  for (let i = 0; i < 3; i++) fn();
-  const wall = [], cpu = [];
-  for (let i = 0; i < runs; i++) {
-    const t = performance.now(), c = process.cpuUsage();
-    fn();
-    const used = process.cpuUsage(c);
-    wall.push(performance.now() - t);
-    cpu.push((used.user + used.system) / 1000);
-  }
-  const mid = (list) => list.sort((a, b) => a - b)[Math.floor(runs / 2)];
-  return { wall: mid(wall), cpu: mid(cpu) };
-}
 
 const ms = (t) => `${t.wall.toFixed(1)} ms (cpu ${t.cpu.toFixed(1)} ms)`;
 const perCall = (t, calls) => `${((t.wall * 1e6) / calls).toFixed(0)} ns per call (cpu ${((t.cpu * 1e6) / calls).toFixed(0)} ns)`;

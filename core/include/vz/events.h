@@ -77,6 +77,13 @@ struct FpsEvent {
 struct ViewNameEvent {
   std::string name;
 };
+// The replay being watched: its valley, length, pause and speed.
+struct WatchEvent {
+  std::string seed;
+  double duration;
+  bool paused;
+  double speed;
+};
 // A power-up tile of the HUD: its icon, colour and index in PU.
 struct HudTile {
   std::string_view icon, c;
@@ -103,12 +110,13 @@ struct HudEvent {
   X(over, OverEvent)                 /* fill the game-over card */                                    \
   X(fps, FpsEvent)                   /* the frame-rate meter's text */                                \
   X(viewname, ViewNameEvent)         /* the camera view's name */                                     \
+  X(watch, WatchEvent)               /* the replay being watched: its length, pause and speed */      \
   X(hud, HudEvent)                   /* the HUD's texts that changed */
 
 // One thing for the page to do.
 using Event = std::variant<StateEvent, MenuEvent, StoreEvent, BannerEvent, ToastEvent, SoundEvent, ComboEvent,
                            AudioEvent, MusicPauseEvent, GfxEvent, HintEvent, OverEvent, FpsEvent, ViewNameEvent,
-                           HudEvent>;
+                           WatchEvent, HudEvent>;
 
 #define VZ_EVENT_NAME(name, Type) std::string_view(#name),
 inline constexpr std::array EVENT_KINDS = {VZ_EVENTS(VZ_EVENT_NAME)};

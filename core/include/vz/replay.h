@@ -92,8 +92,17 @@ struct Resimulated {
   RunSummary summary;
   bool matches = false;  // ended in the recorded digest and summary
 };
+// Why the record cannot be played on `world` (built otherwise than the record's), or "".
+std::string otherValley(const Record& record, const World& world);
+// A fresh run at the record's start on `world`.
+Run startOf(const Record& record, const World& world, const RigCatalog& rigs = RigCatalog::complete());
+// What to say of a record whose re-simulation ended in `got` instead of its summary.
+std::string mismatch(const Record& record, const RunSummary& got);
 // Steps a fresh run of the same core through the record on `world`, built as the record's was.
 Resimulated resimulate(const Record& record, const World& world);
+nlohmann::ordered_json summaryJson(const RunSummary& summary);
+// What a record says of itself: its seeds, steps and summary, not yet played again.
+nlohmann::ordered_json recordJson(const Record& record);
 // A re-simulation as JSON: the record's seeds and steps, the summary it ended in, the recorded
 // digest and whether they match.
 nlohmann::ordered_json report(const Record& record, const Resimulated& got);

@@ -22,12 +22,13 @@
 #include "vz/profile.h"
 #include "vz/replay.h"
 #include "vz/run.h"
+#include "vz/watch.h"
 #include "vz/world.h"
 
 namespace vz {
 
-enum class State { Loading, Menu, Play, Pause, Dying, Over };
-inline constexpr std::array<std::string_view, 6> STATES = {"loading", "menu", "play", "pause", "dying", "over"};
+enum class State { Loading, Menu, Play, Pause, Dying, Over, Watch };
+inline constexpr std::array<std::string_view, 7> STATES = {"loading", "menu", "play", "pause", "dying", "over", "watch"};
 inline const char* stateName(State s) { return STATES[static_cast<size_t>(s)].data(); }
 
 // What the page's keys and buttons ask of the session; which key asks what is the page's business.
@@ -107,6 +108,15 @@ class Session {
   std::string digest() const;
   // The current or last run's replay record, or nothing and why.
   std::optional<std::vector<uint8_t>> record(std::string& why) const;
+  // Watching a record: played through once and checked first, then shown from its start in the
+  // watch state. Refused while loading; nothing, and why, for a record that is damaged, of another
+  // valley or that ends elsewhere than it says. Whatever the watched run does, the player's
+  // statistics, bests and achievements stay as they are. Leaving: menu().
+  std::optional<RunSummary> watch(std::span<const uint8_t> bytes, std::string& why);
+  void watchPause(bool paused);
+  void watchSpeed(double speed);
+  void watchSeek(double t);
+  const Watch* watching() const { return state == State::Watch ? &*watch_ : nullptr; }
   // One display refresh: clamps the frame time, steps (unless scripted), draws, meters the frame rate.
   void frame(double elapsed, double wallMs);
   // The per-frame drawing state: camera, longest length.
@@ -144,14 +154,19 @@ class Session {
   // One run step of at most a frame's time, and what the run said in it.
   void stepOnce(double dt);
   void hear(std::vector<RunNote> notes);
+  void hearWatched();
+  // The villains' sounds of this frame; dropped when not `audible`.
+  void voice(Run& run, bool audible);
+  void announceWatch();
   Viewpoint viewpoint() const;
-  void packHud();
+  void packHud(const Run& run);
 
   PageOptions options_;
   std::shared_ptr<World> world_;
   Run run_;
   std::optional<Ghost> ghost_;
   Recorder recorder_;
+  std::optional<Watch> watch_;
   std::string worldDigest_;  // of the valley in use, for the records
   double steadyDt_ = 0;      // the frame time held while frames keep close to it
   std::vector<std::string> runAchs_;  // earned in this run, for the game-over card

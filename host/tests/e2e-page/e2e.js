@@ -31,6 +31,12 @@ const deep = `{"token":${'['.repeat(200000)}${']'.repeat(200000)},"method":"upda
 await expectRefused('deeply nested call from a frame', () => frame.contentWindow.webkit.messageHandlers.vorna.postMessage(deep));
 await expectRefused('call of 16 MiB', () => window.webkit.messageHandlers.vorna.postMessage('x'.repeat(16 << 20)));
 
+// the replay folder: a record kept, listed and read back; a name outside the folder's set refused
+const { replays } = globalThis.__VORNA__;
+await replays.write('last-0', btoa('VZR record'));
+say(`replays ${JSON.stringify((await replays.list()).map((e) => e.name))} ${atob(await replays.read('last-0'))}`);
+await expectRefused('replay outside the folder', () => replays.write('../../escape', btoa('x')));
+
 document.body.dataset.state = 'menu';
 await checkForUpdate((text) => say(`banner ${text}`));
 say('update flow over');
