@@ -239,6 +239,33 @@ test('colour: villain kinds differ by shape on the minimap, a colour-vision pale
   await page.evaluate(async () => (await import('./js/settings.js')).resetSettings());
 });
 
+test('colour: the crates take the colour-vision palette, a crate already out too, and keep their icons', async () => {
+  const crates = (vision) => page.evaluate(async (vision) => {
+    const { crates } = game;
+    crates.dress(crates.pool[0], 1);
+    (await import('./js/settings.js')).changeSettings({ colourVision: vision });
+    const hex = (c) => `#${c.getHexString()}`;
+    return {
+      box: crates.mats.map((m) => hex(m.box.color)),
+      glow: crates.mats.map((m) => hex(m.glow)),
+      out: hex(crates.pool[0].glow.material.color),
+      icons: crates.mats.map((m) => m.face.map.uuid),
+    };
+  }, vision);
+  const core = await page.evaluate(() => __VN.PU.map((p) => p.c.toLowerCase()));
+  const normal = await crates('normal');
+  assert.deepEqual([normal.box, normal.glow, normal.out], [core, core, core[1]]);
+  for (const [vision, colours] of [
+    ['deuteranopia', ['#f0e442', '#56b4e9', '#cc79a7', '#ffffff', '#d55e00']],
+    ['tritanopia', ['#ff6e6e', '#009e95', '#ff9ed2', '#ffffff', '#c00000']],
+  ]) {
+    const safe = await crates(vision);
+    assert.deepEqual([safe.box, safe.glow, safe.out], [colours, colours, colours[1]], vision);
+    assert.deepEqual(safe.icons, normal.icons, 'the faces keep their icons');
+  }
+  await page.evaluate(async () => (await import('./js/settings.js')).resetSettings());
+});
+
 test('reduced motion is on by default when the system asks for it', async () => {
   const calm = async (reducedMotion) => {
     await page.emulateMedia({ reducedMotion });
