@@ -92,6 +92,23 @@ test('the card opens from the menu and the pause card; a change takes effect and
   await page.evaluate(async () => (await import('./js/settings.js')).resetSettings());
 });
 
+test('the card keeps its note and DONE in view in a small window and a large one; the sections scroll between', async () => {
+  await page.click('#m-settings');
+  for (const [width, height] of [[640, 480], [1280, 720]]) {
+    await page.setViewportSize({ width, height });
+    const fold = await page.evaluate(() => {
+      const inView = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return r.top >= 0 && r.bottom <= innerHeight && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest(`#${id}`) !== null;
+      };
+      const grid = document.querySelector('#settings .s-grid');
+      return { done: inView('s-close'), note: inView('s-note'), scrolls: grid.scrollHeight > grid.clientHeight };
+    });
+    assert.deepEqual(fold, { done: true, note: true, scrolls: true }, `${width} × ${height}`);
+  }
+  await page.keyboard.press('Escape');
+});
+
 test('rebinding by real keys: a taken key says so, Escape cannot be bound, the help follows the keys', async () => {
   const unknown = await page.evaluate(async () => {
     const { ACTIONS, FIXED_COMMANDS } = await import('./js/bindings.js');
