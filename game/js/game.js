@@ -27,7 +27,6 @@ export class Game {
     this.view = null;
     this.focus = new THREE.Vector3();
     this.state = 'loading';
-    this.combo = 1;  // the run's combo as the core last told it: the coin chime's pitch
     this.calm = false;
     ui.showState('loading');
     this.watchUi = new WatchUi(this);
@@ -311,7 +310,7 @@ export class Game {
   sfx(name, args, t, combo) {
     if (!Object.hasOwn(SFX, name)) return this.fault(`no effect for the core's sound "${name}"`);
     if (this.query.film && Array.isArray(window.__sfxLog)) window.__sfxLog.push({ name, args, t, combo });
-    if (!this.query.test) play(name, args, this.combo);
+    if (!this.query.test) play(name, args, combo);
   }
 }
 
@@ -321,7 +320,6 @@ export const EVENTS = {
   store: (g, e) => writeStored(e.key, e.value),
   banner: (g, e) => ui.banner(e.text, e.ms, e.color),
   sound: (g, e) => g.sfx(e.name, e.args, e.t, e.combo),
-  combo: (g, e) => { g.combo = e.combo; },
   // Scripted runs make no sound at all: not even an audio context is opened.
   audio: (g, e) => { if (!g.query.test) { initAudio(); setSound(e.sound); setMusic(e.music); } },
   musicPause: (g, e) => pauseMusic(e.paused),
