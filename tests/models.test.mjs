@@ -26,11 +26,12 @@ const CLIPS = { run: [1.1, 1.3], walk: [1.6, 1.8], idle: [2, 8], clap: [6.7, 7.1
 
 let server, browser, page;
 const loaded = {}; // file -> summary from the page
+const PUFF = ['puff', 'puffFar', 'puffFaint'];  // the puff trees, nearest first
 
 before(async () => {
   browser = await launch();
   ({ server, page } = await openModelsPage(browser));
-  for (const lib of [...Object.keys(LIBRARIES), 'natureFar']) {
+  for (const lib of [...Object.keys(LIBRARIES), 'natureFar', ...PUFF]) {
     loaded[lib] = await page.evaluate(summariseLibrary, `/assets/props/${lib}.glb`);
   }
   for (const rig of RIGS) loaded[rig] = await page.evaluate(summariseRig, `/assets/villains/${rig}.glb`);
@@ -154,6 +155,23 @@ test('every tree of the woods has a far model of its size with at most half its 
     const size = (p) => p.max.map((v, i) => v - p.min[i]);
     size(far).forEach((v, i) => assert.ok(Math.abs(v - size(full)[i]) < 0.08 * size(full)[i], `${far.name} size ${size(far)} vs ${size(full)}`));
   }
+});
+
+test('puff trees: six at each detail, one mesh and material each, the same size, fewer triangles farther away', () => {
+  const names = ['puff0', 'puff1', 'puff2', 'puff3', 'puff4', 'puff5'];
+  const size = (p) => p.max.map((v, i) => v - p.min[i]);
+  const [near] = PUFF.map((lib) => loaded[lib]);
+  PUFF.forEach((lib, i) => {
+    const { props, materials } = loaded[lib];
+    assert.deepEqual(props.map((p) => p.name), names, lib);
+    assert.ok(props.every((p) => p.meshes === 1 && Math.abs(p.min[1]) < 1e-3), `${lib}: one mesh standing on y = 0`);
+    assert.ok(materials.length === 1 && materials[0].textured && materials[0].alphaTest === 0, `${lib}: one solid textured material`);
+    props.forEach((p, k) => {
+      size(p).forEach((v, axis) => assert.ok(Math.abs(v - size(near.props[k])[axis]) < 0.1 * v, `${lib}/${p.name} size ${size(p)}`));
+      assert.ok(p.triangles > 0 && size(p)[1] > 4 && size(p)[1] < 6, `${lib}/${p.name}: ${size(p)[1]} m tall`);
+      if (i > 0) assert.ok(p.triangles < loaded[PUFF[i - 1]].props[k].triangles, `${lib}/${p.name} lighter than ${PUFF[i - 1]}`);
+    });
+  });
 });
 
 test('the forge writes byte-identical files run to run', () => {
