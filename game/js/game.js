@@ -13,7 +13,8 @@ import { PropLibrary } from './props.js';
 import { loadForgedTextures } from './textures.js';
 import { WorldView } from './world.js';
 import { GFX } from './look.js';
-import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
+import { VillainsView } from './villains.js';
+import { RigLibrary } from './rigs.js';
 import { Minimap } from './minimap.js';
 import { Replays, replayStore } from './replays.js';
 import { WatchUi } from './watchui.js';
@@ -41,7 +42,7 @@ export class Game {
     mark('start');
     // The forge's textures load while the core compiles; the core's tables then name the models.
     const textures = loadForgedTextures();
-    [this.props] = await Promise.all([
+    [[this.props, this.rigs]] = await Promise.all([
       loadCore().then((module) => {
         mark('core');
         this.module = module;
@@ -73,7 +74,7 @@ export class Game {
     };
     ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
-    this.villains = new VillainsView(this.look.scene, this.tables);
+    this.villains = new VillainsView(this.look.scene, this.tables, this.rigs);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
     this.marks = {
@@ -116,7 +117,7 @@ export class Game {
   // A core session over the stored values as they are now, knowing the rigs; the world comes later.
   newSession(options) {
     const core = new CoreSession(this.module, this.tables, options, readStored(this.tables.STORED_KEYS));
-    core.useRigs(rigCatalogue());
+    core.useRigs(this.rigs.catalog());
     core.setCalm(this.calm);
     return core;
   }
@@ -161,12 +162,12 @@ export class Game {
   async loadModels(textures) {
     let done = 0;
     const report = (what) => ui.progress(++done, this.bootSteps, what);
-    const [props] = await Promise.all([
+    const [props, rigs] = await Promise.all([
       PropLibrary.load(this.tables.PROPS, (name) => report(`Loaded ${name}`)),
-      loadVillains(this.tables.KINDS).then(() => report('Loaded the regulators')),
+      RigLibrary.load(this.tables.KINDS, () => report('Loaded the regulators')),
       textures.then(() => report('Loaded the textures')),
     ]);
-    return props;
+    return [props, rigs];
   }
 
   resize() {
