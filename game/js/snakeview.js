@@ -3,7 +3,7 @@
 // the head, hands the core's rings to buffers sized once for the longest snake, and shows the
 // power-up looks.
 import {
-  THREE, mat, mesh, sphere, lathe, canvasTex, withStops, glowSprite, mergeVertices,
+  THREE, mat, mesh, sphere, lathe, canvasTex, withStops, glowSprite, mergeVertices, bakeParts, solidMaterial,
 } from './kit.js';
 
 export const SKINS = {
@@ -160,6 +160,24 @@ function hardHat() {
   return { hat, glow };
 }
 
+// The head's parts as three draws: the opaque ones, the unlit ones and the see-through cheeks, each
+// merged; what is not a mesh (the eyes' places, the lamp's glow) stays where it was. The skull stays
+// apart: it alone glows with the body.
+function mergeHead(headInner) {
+  const parts = [];
+  headInner.traverse((o) => { if (o.isMesh) parts.push(o); });
+  const of = (test) => parts.filter((m) => test(m.material));
+  const opaque = of((m) => m.isMeshStandardMaterial && !m.transparent);
+  const unlitParts = of((m) => m.isMeshBasicMaterial);
+  const cheeks = of((m) => m.transparent);
+  const { opacity } = cheeks[0].material;
+  headInner.add(
+    mesh(bakeParts(headInner, opaque), solidMaterial()),
+    mesh(bakeParts(headInner, unlitParts), new THREE.MeshBasicMaterial({ vertexColors: true }), { cast: false }),
+    mesh(bakeParts(headInner, cheeks), mat({ vertexColors: true, transparent: true, opacity }), { cast: false }),
+  );
+}
+
 function unlit(color, extra = {}) {
   return new THREE.MeshBasicMaterial({ color, transparent: true, depthWrite: false, ...extra });
 }
@@ -234,7 +252,9 @@ export class ZivorView {
     this.eyes = [eye(-1), eye(1)];
     const { hat, glow } = hardHat();
     this.lampGlow = glow;
-    this.headInner.add(mesh(skullGeometry(look), this.skullMat), ...this.eyes, ...face(look), hat);
+    this.headInner.add(...this.eyes, ...face(look), hat);
+    mergeHead(this.headInner);
+    this.headInner.add(mesh(skullGeometry(look), this.skullMat));
     this.shield = sphere(1, mat({
       color: '#7ff3ff', transparent: true, rough: 0.1, emissive: '#00c8ff', emissiveIntensity: 0.5, depthWrite: false,
     }), 1.6, 1.6, 1.6, 32);

@@ -4,6 +4,7 @@
 // kind the core placed as one instanced group, with the tall ones linked to their occluders.
 import {
   THREE, mat, mesh, instanceProp, showInstances, setInstance, propSize, mergeGeometries, oneColour,
+  withVertexValue, solidMaterial,
 } from './kit.js';
 import * as tex from './textures.js';
 
@@ -36,31 +37,10 @@ function offset(material, units) {
   return material;
 }
 
-// Hands the float vertex attribute `name` to the fragment shader as `v_<name>` and puts `code` in
-// place of the fragment chunk `chunk`. The cache key keeps two such materials from sharing a program
-// (three.js would otherwise key both by this one function's text).
-function withVertexValue(material, name, chunk, code) {
-  material.onBeforeCompile = (shader) => {
-    shader.vertexShader = shader.vertexShader
-      .replace('#include <common>', `#include <common>\nattribute float ${name};\nvarying float v_${name};`)
-      .replace('#include <uv_vertex>', `#include <uv_vertex>\nv_${name} = ${name};`);
-    shader.fragmentShader = shader.fragmentShader
-      .replace('#include <common>', `#include <common>\nvarying float v_${name};`)
-      .replace(`#include <${chunk}>`, code);
-  };
-  material.customProgramCacheKey = () => `${name}:${chunk}:${code}`;
-  return material;
-}
-
 // The terrain shows the grass texture only as far as each vertex's detail says:
 // colour = vertex colour × mix(1, grass, detail).
 const terrainMaterial = () => withVertexValue(mat({ map: tex.grassTex(), vertexColors: true, rough: 0.95 }),
   'detail', 'map_fragment', 'diffuseColor *= mix(vec4(1.0), texture2D(map, vMapUv), v_detail);');
-
-// Slabs, paint, rail caps and stone: one material, colour and roughness taken from each vertex
-// (the attribute is not called `roughness`: that is already the material's uniform).
-const solidMaterial = () => withVertexValue(mat({ vertexColors: true }),
-  'vertexRoughness', 'roughnessmap_fragment', 'float roughnessFactor = v_vertexRoughness;');
 
 function waterMaterials(normalMap) {
   const stream = mat({ color: '#45abcf', rough: 0.08, metal: 0.1, transparent: true, opacity: 0.86 });
