@@ -61,9 +61,13 @@ try {
   };
   walk(profile.nodes[0], new Set());
   const perFrame = (us) => (us / 1000 / FRAMES).toFixed(3).padStart(7);
-  const drained = [...own].filter(([k]) => k.startsWith('finish ')).reduce((t, [, us]) => t + us, 0);
-  console.log(`${LEVEL}: ${FRAMES} frames, ${ms.toFixed(2)} ms a frame on the main thread (timed round game.frame; the drain outside);`
-    + ` finish sampled ${perFrame(drained)} ms a frame (left out)`);
+  // Native functions carry no script: under the frame they are the WebGL calls, which also hold the
+  // time the main thread waits on the GPU process when its command buffer is full.
+  const sum = (test) => [...own].filter(([k]) => test(k)).reduce((t, [, us]) => t + us, 0);
+  const native = (k) => !k.includes('.js:') && !k.startsWith('(');
+  console.log(`${LEVEL}: ${FRAMES} frames, ${ms.toFixed(2)} ms a frame round game.frame (the drain outside):`
+    + ` script ${perFrame(sum((k) => k.includes('.js:')))} ms, WebGL calls ${perFrame(sum(native))} ms,`
+    + ` garbage collector ${perFrame(sum((k) => k.startsWith('(garbage')))} ms`);
   console.log('own time, ms a frame:');
   for (const [k, us] of [...own].sort((a, b) => b[1] - a[1]).slice(0, TOP)) console.log(`  ${perFrame(us)}  ${k}`);
   console.log('time under, ms a frame:');
