@@ -92,6 +92,23 @@ test('the card opens from the menu and the pause card; a change takes effect and
   await page.evaluate(async () => (await import('./js/settings.js')).resetSettings());
 });
 
+test('the card keeps its note and DONE in view in a small window and a large one; the sections scroll between', async () => {
+  await page.click('#m-settings');
+  for (const [width, height] of [[640, 480], [1280, 720]]) {
+    await page.setViewportSize({ width, height });
+    const fold = await page.evaluate(() => {
+      const inView = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return r.top >= 0 && r.bottom <= innerHeight && document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest(`#${id}`) !== null;
+      };
+      const grid = document.querySelector('#settings .s-grid');
+      return { done: inView('s-close'), note: inView('s-note'), scrolls: grid.scrollHeight > grid.clientHeight };
+    });
+    assert.deepEqual(fold, { done: true, note: true, scrolls: true }, `${width} × ${height}`);
+  }
+  await page.keyboard.press('Escape');
+});
+
 test('rebinding by real keys: a taken key says so, Escape cannot be bound, the help follows the keys', async () => {
   const unknown = await page.evaluate(async () => {
     const { ACTIONS, FIXED_COMMANDS } = await import('./js/bindings.js');
@@ -236,6 +253,33 @@ test('colour: villain kinds differ by shape on the minimap, a colour-vision pale
     return ['#cc2222', '#3eb46a', '#ff6e9c', '#ffe36b', '#ffffff', '#1c1430'].map((c) => (lum(readableOn(c, plate)) + 0.05) / (lum(plate) + 0.05));
   });
   assert.ok(contrast.every((r) => r >= 4.5), contrast.join(', '));
+  await page.evaluate(async () => (await import('./js/settings.js')).resetSettings());
+});
+
+test('colour: the crates take the colour-vision palette, a crate already out too, and keep their icons', async () => {
+  const crates = (vision) => page.evaluate(async (vision) => {
+    const { crates } = game;
+    crates.dress(crates.pool[0], 1);
+    (await import('./js/settings.js')).changeSettings({ colourVision: vision });
+    const hex = (c) => `#${c.getHexString()}`;
+    return {
+      box: crates.mats.map((m) => hex(m.box.color)),
+      glow: crates.mats.map((m) => hex(m.glow)),
+      out: hex(crates.pool[0].glow.material.color),
+      icons: crates.mats.map((m) => m.face.map.uuid),
+    };
+  }, vision);
+  const core = await page.evaluate(() => __VN.PU.map((p) => p.c.toLowerCase()));
+  const normal = await crates('normal');
+  assert.deepEqual([normal.box, normal.glow, normal.out], [core, core, core[1]]);
+  for (const [vision, colours] of [
+    ['deuteranopia', ['#f0e442', '#56b4e9', '#cc79a7', '#ffffff', '#d55e00']],
+    ['tritanopia', ['#ff6e6e', '#009e95', '#ff9ed2', '#ffffff', '#c00000']],
+  ]) {
+    const safe = await crates(vision);
+    assert.deepEqual([safe.box, safe.glow, safe.out], [colours, colours, colours[1]], vision);
+    assert.deepEqual(safe.icons, normal.icons, 'the faces keep their icons');
+  }
   await page.evaluate(async () => (await import('./js/settings.js')).resetSettings());
 });
 

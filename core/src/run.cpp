@@ -49,14 +49,14 @@ void Run::start(const RunStart& s) {
   t = 0;
 }
 
-void Run::banner(const std::string& text, int ms, const std::string& color) { note(bannerEvent(text, ms, color)); }
+void Run::banner(const std::string& text, int ms, const std::string& color) { note(Event{BannerEvent{text, ms, color}}); }
 
-void Run::sound(Sound name, nlohmann::json args) {
-  note(soundEvent(name, std::move(args), t, score.combo));
+void Run::sound(Sound name, std::vector<int> args) {
+  note(Event{SoundEvent{name, std::move(args), t, score.combo}});
 }
 
 void Run::toast(const std::string& text, double x, double y, double z, std::string_view color) {
-  note(toastEvent(text, x, y, z, color));
+  note(Event{ToastEvent{text, x, y, z, std::string(color)}});
 }
 
 Surface Run::surface(double x, double z, double prevY) const {

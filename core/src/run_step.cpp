@@ -53,7 +53,7 @@ bool Run::tick(double dt) {
   tickPowerUps(dt);
   int combo = score.combo;
   score.tick(dt);
-  if (score.combo != combo) note(Event{{"kind", "combo"}, {"combo", score.combo}});
+  if (score.combo != combo) note(Event{ComboEvent{score.combo}});
   if (!dying_) return true;
   deadT -= dt;
   coins.update(dt, kFarAway, 0, kFarAway, 0, false);

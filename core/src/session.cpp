@@ -45,7 +45,7 @@ Session::Session(PageOptions options, const StoredValues& stored)
                      .scripted = options_.test,
                      .autopilot = options_.autoMode && !options_.test}) {
   level = profile.gfx == "auto" ? "high" : profile.gfx;
-  emit({{"kind", "gfx"}, {"level", level}});  // the renderer starts at the stored level
+  emit(GfxEvent{level});  // the renderer starts at the stored level
   zoom = options_.test ? 1 : profile.zoom;
   frameData.body.resize(4 * (TUNE.lenCap + 1));
   frameData.coins = run_.coins.matrices;
@@ -61,14 +61,14 @@ void Session::useWorld(std::shared_ptr<World> world) {
   rig.emplace(*world_, storedView_);
   rig->zoom = zoom;
   rig->calm = calm_;
-  emit({{"kind", "viewname"}, {"name", rig->view().name}});
+  emit(ViewNameEvent{std::string(rig->view().name)});
 }
 
 void Session::cycleView() {
   if (!rig || (state != State::Play && state != State::Watch)) return;
   const View& v = rig->cycle();
   storeText("view", std::string(v.id));  // bare text, not JSON
-  emit({{"kind", "viewname"}, {"name", v.name}});
+  emit(ViewNameEvent{std::string(v.name)});
   banner(std::string(v.name), 900);
 }
 
@@ -108,20 +108,20 @@ void Session::setAspect(double aspect) {
 
 void Session::setState(State s) {
   state = s;
-  emit({{"kind", "state"}, {"state", stateName(s)}});
+  emit(StateEvent{stateName(s)});
 }
 
 void Session::store(const std::string& key, const json& value) { storeText(key, value.dump()); }
 
 void Session::storeText(const std::string& key, const std::string& text) {
-  emit({{"kind", "store"}, {"key", key}, {"value", text}});
+  emit(StoreEvent{key, text});
 }
 
 void Session::banner(const std::string& text, int ms, const std::string& color) {
-  emit(bannerEvent(text, ms, color));
+  emit(BannerEvent{text, ms, color});
 }
 
-void Session::sound(Sound name) { emit(soundEvent(name, json::array(), run_.t, run_.score.combo)); }
+void Session::sound(Sound name) { emit(SoundEvent{name, {}, run_.t, run_.score.combo}); }
 
 std::vector<Event> Session::takeEvents() { return std::exchange(events_, {}); }
 
@@ -132,12 +132,7 @@ void Session::booted() {
 
 void Session::menu() {
   watch_.reset();
-  emit({{"kind", "menu"},
-        {"sens", profile.sens},
-        {"music", profile.music},
-        {"sound", profile.sound},
-        {"ghost", profile.ghost},
-        {"gfx", profile.gfx}});
+  emit(MenuEvent{profile.sens, profile.music, profile.sound, profile.ghost, profile.gfx});
   setState(State::Menu);
 }
 
@@ -145,7 +140,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   if (state == State::Loading) return;
   watch_.reset();
   bool music = choices.music && !options_.test;
-  emit({{"kind", "audio"}, {"sound", choices.sound}, {"music", music}});
+  emit(AudioEvent{choices.sound, music});
   // The slider's range; a value it could not hold is brought into it.
   profile.sens = std::isnan(choices.sens) ? 1 : std::clamp(choices.sens, kSensMin, kSensMax);
   profile.music = choices.music;
@@ -159,7 +154,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
     profile.gfx = choices.gfx;
     store("gfx", profile.gfx);
     level = profile.gfx == "auto" ? "high" : profile.gfx;
-    emit({{"kind", "gfx"}, {"level", level}});
+    emit(GfxEvent{level});
   }
 
   double runSeed = opts.seed && std::isfinite(*opts.seed) ? *opts.seed : std::floor(epochMs);
@@ -186,7 +181,7 @@ void Session::start(const StartOptions& opts, const MenuChoices& choices, double
   runAchs_.clear();
   if (rig) rig->first = true;
   setState(State::Play);
-  emit({{"kind", "hint"}});
+  emit(HintEvent{});
   sound(Sound::start);
   banner("MINE THE COINS!", 1400);
 }
@@ -195,11 +190,11 @@ void Session::togglePause() {
   if (state != State::Play && state != State::Pause) return;
   bool pausing = state == State::Play;
   setState(pausing ? State::Pause : State::Play);
-  emit({{"kind", "musicPause"}, {"paused", pausing}});
+  emit(MusicPauseEvent{pausing});
 }
 
 void Session::quit() {
-  emit({{"kind", "musicPause"}, {"paused", false}});
+  emit(MusicPauseEvent{false});
   menu();
 }
 
@@ -244,7 +239,7 @@ void Session::over() {
   auto whole = [](double v) { return decimal(std::floor(v)); };
   char clock[32];
   std::snprintf(clock, sizeof clock, "%d:%02d", static_cast<int>(t / 60), static_cast<int>(std::fmod(t, 60)));
-  json rows = json::array({
+  std::vector<OverRow> rows = {
       {"⛏ Coins mined", std::to_string(score.mined), false},
       {"🐍 Longest", std::to_string(len), lenRecord},
       {"🔗 Best combo", "x" + std::to_string(score.bestCombo), comboRecord},
@@ -253,17 +248,12 @@ void Session::over() {
       {"😱 Close calls", std::to_string(score.closeCalls), false},
       {"⏱ Time", clock, false},
       {"🏆 Best", whole(std::max<double>(best, score.score)), false},
-  });
+  };
   std::string line;
   for (const auto& id : runAchs_)
     if (const Achievement* a = findAchievement(id))
       line += (line.empty() ? "" : " · ") + std::string(a->icon) + " " + std::string(a->name);
-  emit({{"kind", "over"},
-        {"sub", run_.cause.value_or("LIQUIDATED")},
-        {"score", score.score},
-        {"newBest", scoreRecord},
-        {"rows", rows},
-        {"achs", line}});
+  emit(OverEvent{run_.cause.value_or("LIQUIDATED"), score.score, scoreRecord, std::move(rows), line});
 }
 
 void Session::render(double dt, double pageMs) {
@@ -374,19 +364,19 @@ void Session::meterFrameRate(double dt) {
   double fps = fpsFrames_ / fpsTime_;
   fpsTime_ = 0;
   fpsFrames_ = 0;
-  emit({{"kind", "fps"}, {"text", decimal(std::floor(fps + 0.5)) + " fps · " + level}});
+  emit(FpsEvent{decimal(std::floor(fps + 0.5)) + " fps · " + level});
   if (profile.gfx != "auto" || state != State::Play) return;
   slowWindows_ = fps < kSlowFps ? slowWindows_ + 1 : 0;
   if (slowWindows_ >= kSlowWindows && level != "low") {
     level = level == "high" ? "medium" : "low";
     slowWindows_ = 0;
-    emit({{"kind", "gfx"}, {"level", level}});
+    emit(GfxEvent{level});
   }
 }
 
 void Session::voice(Run& run, bool audible) {
   if (audible)
-    for (Sound name : run.villains.sfxQueue) emit(soundEvent(name, json::array(), run.t, run.score.combo));
+    for (Sound name : run.villains.sfxQueue) emit(SoundEvent{name, {}, run.t, run.score.combo});
   run.villains.sfxQueue.clear();
 }
 
@@ -408,7 +398,7 @@ std::optional<RunSummary> Session::watch(std::span<const uint8_t> bytes, std::st
   if (state == State::Play || state == State::Pause || state == State::Dying) quit();  // the run is abandoned
   watch_.emplace(std::move(std::get<Watch>(opened)));
   if (rig) rig->first = true;
-  emit({{"kind", "audio"}, {"sound", profile.sound}, {"music", false}});
+  emit(AudioEvent{profile.sound, false});
   setState(State::Watch);
   announceWatch();
   return watch_->summary();
@@ -416,11 +406,7 @@ std::optional<RunSummary> Session::watch(std::span<const uint8_t> bytes, std::st
 
 void Session::announceWatch() {
   const RecordStart& s = watch_->start();
-  emit({{"kind", "watch"},
-        {"seed", s.worldSeed},
-        {"duration", watch_->duration()},
-        {"paused", watch_->paused},
-        {"speed", watch_->speed}});
+  emit(WatchEvent{s.worldSeed, watch_->duration(), watch_->paused, watch_->speed});
 }
 
 void Session::watchPause(bool paused) {
@@ -449,7 +435,7 @@ void Session::hearWatched() {
   bool audible = watch_->speed == 1;
   for (RunNote& n : watch_->run().takeNotes()) {
     if (auto* e = std::get_if<Event>(&n)) {
-      if (audible || (*e)["kind"] != "sound") emit(std::move(*e));
+      if (audible || !std::holds_alternative<SoundEvent>(*e)) emit(std::move(*e));
     } else if (auto* k = std::get_if<Kick>(&n); k && rig) rig->kick(k->strength);
   }
 }

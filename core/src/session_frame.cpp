@@ -1,6 +1,5 @@
 // The events the session hands the page, and the HUD's texts whenever one of them changes.
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "vz/events.h"
@@ -10,10 +9,7 @@ namespace vz {
 
 using nlohmann::json;
 
-void Session::emit(Event e) {
-  assert(e.contains("kind") && isEventKind(e["kind"].get<std::string>()));
-  events_.push_back(std::move(e));
-}
+void Session::emit(Event e) { events_.push_back(std::move(e)); }
 
 namespace {
 
@@ -40,23 +36,23 @@ void Session::packHud(const Run& run) {
   const HudValues* was = lastHud_ ? &*lastHud_ : nullptr;
   if (was && *was == now) return;
   auto differs = [&](auto HudValues::*field) { return !was || was->*field != now.*field; };
-  json changed = {{"kind", "hud"}};
-  if (differs(&HudValues::score)) changed["score"] = std::to_string(now.score);
-  if (differs(&HudValues::best)) changed["best"] = std::to_string(now.best);
+  HudEvent changed;
+  if (differs(&HudValues::score)) changed.score = std::to_string(now.score);
+  if (differs(&HudValues::best)) changed.best = std::to_string(now.best);
   if (differs(&HudValues::len) || differs(&HudValues::girthPercent)) {
     std::string len = std::to_string(now.len);
     if (now.girthPercent >= 0) len.append(" +").append(std::to_string(now.girthPercent)).append("%");
-    changed["len"] = len;
+    changed.len = len;
   }
-  if (differs(&HudValues::mined)) changed["mined"] = std::to_string(now.mined);
-  if (differs(&HudValues::combo)) changed["combo"] = std::string("x").append(std::to_string(now.combo));
-  if (differs(&HudValues::speedmine)) changed["speedmine"] = now.speedmine;
-  if (differs(&HudValues::halving)) changed["halving"] = now.halving;
-  if (differs(&HudValues::ghostLead)) changed["ghost"] = ghostText(now.ghostLead);
+  if (differs(&HudValues::mined)) changed.mined = std::to_string(now.mined);
+  if (differs(&HudValues::combo)) changed.combo = std::string("x").append(std::to_string(now.combo));
+  if (differs(&HudValues::speedmine)) changed.speedmine = now.speedmine;
+  if (differs(&HudValues::halving)) changed.halving = now.halving;
+  if (differs(&HudValues::ghostLead)) changed.ghost = ghostText(now.ghostLead);
   if (differs(&HudValues::powerUps)) {
-    json& tiles = changed["pus"] = json::array();
+    auto& tiles = changed.pus.emplace();
     for (size_t i = 0; i < PU.size(); ++i)
-      if (powerUps & (1u << i)) tiles.push_back({{"icon", PU[i].icon}, {"c", PU[i].c}, {"i", i}});
+      if (powerUps & (1u << i)) tiles.push_back({PU[i].icon, PU[i].c, i});
   }
   emit(std::move(changed));
   lastHud_ = now;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "session_events.h"
 #include "vz/events.h"
 #include "vz/session.h"
 
@@ -32,13 +33,6 @@ Session inState(State want) {
   EXPECT_EQ(s.state, want);
   s.takeEvents();
   return s;
-}
-
-std::vector<Event> ofKind(const std::vector<Event>& events, const std::string& kind) {
-  std::vector<Event> out;
-  for (const auto& e : events)
-    if (e["kind"] == kind) out.push_back(e);
-  return out;
 }
 
 }  // namespace
@@ -154,14 +148,14 @@ TEST(Frame, HudTextsGoOutOnlyWhenTheyChange) {
   EXPECT_FALSE(grown[0].contains("score"));  // unchanged texts stay out
 }
 
-TEST(Frame, EveryEventKindIsListed) {
+TEST(Frame, EveryEventCrossesUnderItsKindsName) {
   Session s = inState(State::Menu);
   s.start({.seed = 1}, {}, 0);
   s.render(0.016, 0);
   s.cycleView();
   s.die("x");
   s.step(2);
-  for (const auto& e : s.takeEvents()) EXPECT_TRUE(isEventKind(e["kind"].get<std::string>())) << e["kind"];
+  for (const auto& e : s.takeEvents()) EXPECT_EQ(toJson(e)["kind"], kindOf(e));
 }
 
 TEST(Frame, PowerUpTilesKeepTheirTableOrderWhateverThePickupOrder) {

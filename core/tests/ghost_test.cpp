@@ -70,9 +70,9 @@ TEST(Ghost, NeverChangesThePlayersRun) {
   EXPECT_EQ(recordOf(*alone), recordOf(*beside));  // and nothing of it was recorded
   // its sounds, banners and toasts went nowhere: both sessions said the same, but for the HUD's ghost line
   auto said = [](Session& s) {
-    std::vector<Event> out;
-    for (auto& e : s.takeEvents())
-      if (e["kind"] != "hud") out.push_back(std::move(e));
+    std::vector<nlohmann::json> out;
+    for (const auto& e : s.takeEvents())
+      if (kindOf(e) != "hud") out.push_back(toJson(e));
     return out;
   };
   EXPECT_EQ(said(*alone), said(*beside));

@@ -7,10 +7,11 @@
 
 #include "vz/session.h"
 
-inline std::vector<vz::Event> ofKind(const std::vector<vz::Event>& events, const std::string& kind) {
-  std::vector<vz::Event> out;
+// The events of that kind, as the page reads them.
+inline std::vector<nlohmann::json> ofKind(const std::vector<vz::Event>& events, const std::string& kind) {
+  std::vector<nlohmann::json> out;
   for (const auto& e : events)
-    if (e["kind"] == kind) out.push_back(e);
+    if (vz::kindOf(e) == kind) out.push_back(vz::toJson(e));
   return out;
 }
 

@@ -47,9 +47,9 @@ TEST(Watch, AWatchedRunLeavesStatisticsBestsAndAchievementsAlone) {
   EXPECT_EQ(summarize(s.watching()->run()), *summary);
   EXPECT_EQ(s.state, State::Watch);
   for (const Event& e : events) {
-    EXPECT_NE(e["kind"], "store") << e.dump();
-    EXPECT_NE(e["kind"], "over") << e.dump();
-    EXPECT_NE(e["kind"], "sound") << "muted away from normal speed: " << e.dump();
+    EXPECT_NE(kindOf(e), "store") << toJson(e);
+    EXPECT_NE(kindOf(e), "over") << toJson(e);
+    EXPECT_NE(kindOf(e), "sound") << "muted away from normal speed: " << toJson(e);
   }
   EXPECT_EQ(s.profile.stats.games, before.stats.games);
   EXPECT_EQ(s.profile.stats.bestScore, before.stats.bestScore);

@@ -80,7 +80,7 @@ std::string SessionHandle::spawn(const std::string& kind, double x, double z) {
 
 std::string SessionHandle::takeEvents() {
   json out = json::array();
-  for (auto& e : s_.takeEvents()) out.push_back(std::move(e));
+  for (const auto& e : s_.takeEvents()) out.push_back(vz::toJson(e));
   return out.dump();
 }
 

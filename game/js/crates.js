@@ -1,6 +1,8 @@
 // The power-up crates on screen: a pool of crate meshes placed each frame where the core says, each
-// dressed in the materials of its power-up.
+// dressed in the materials of its power-up: its icon on the faces, its colour (the player's
+// colour-vision palette's) on the box and the glow.
 import { THREE, mat, mesh, rbox, canvasTex, glowSprite, mergeGeometries } from './kit.js';
+import { puColour } from './palette.js';
 
 // The power-up's icon on a dark square.
 function faceTex(icon) {
@@ -19,12 +21,13 @@ export class CratesView {
   // at once and the floats of each in the frame (x, drawn y, z, power-up index, yaw).
   constructor(scene, pus, { MAX, FLOATS }) {
     this.floats = FLOATS;
+    this.pus = pus;
     this.mats = pus.map((p) => {
       const face = faceTex(p.icon);
       return {
-        box: mat({ color: p.c, spec: 0.6, emissive: p.c, emissiveIntensity: 0.25 }),
+        box: mat({ spec: 0.6, emissiveIntensity: 0.25 }),
         face: mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.4 }),
-        glow: p.c,
+        glow: new THREE.Color(),
       };
     });
     // The four side panels as one mesh: one draw a crate for all of them.
@@ -42,6 +45,18 @@ export class CratesView {
       scene.add(g);
       return g;
     });
+    this.recolour();
+  }
+
+  // The power-ups' colours in the player's colour-vision palette, on the crates out now too.
+  recolour() {
+    this.mats.forEach((m, i) => {
+      const colour = puColour(i, this.pus[i].c);
+      m.box.color.set(colour);
+      m.box.emissive.set(colour);
+      m.glow.set(colour);
+    });
+    for (const g of this.pool) g.glow.material.color.copy(this.mats[g.kind].glow);
   }
 
   // list: the core's crates, count of them in use; the rest of the pool hides.
@@ -62,6 +77,6 @@ export class CratesView {
     g.kind = kind;
     g.box.material = m.box;
     g.faces.material = m.face;
-    g.glow.material.color.set(m.glow);
+    g.glow.material.color.copy(m.glow);
   }
 }

@@ -44,6 +44,7 @@ watchSettings((s) => {
   look.fovOffset = s.fovOffset;
   root.style.setProperty('--ui', s.uiScale / 100);
   game.villains?.recolour();  // the minimap and the HUD read the palette as they draw
+  game.crates?.recolour();
   help();
 });
 

@@ -92,7 +92,7 @@ struct Shell::Impl {
   void make_view();
   void close_window();
   void wire_view();
-  void toggle_fullscreen();
+  void set_fullscreen(bool on);
   void fit_view();
   void fail(std::string why);
   void serve_request(ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -208,10 +208,19 @@ void Shell::Impl::wire_view() {
                                               args->get_KeyEventKind(&kind);
                                               args->get_VirtualKey(&key);
                                               if (key != VK_F11) return S_OK;
-                                              if (kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) toggle_fullscreen();
+                                              if (kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) set_fullscreen(!windowed);
                                               return args->put_Handled(TRUE);
                                             }).Get(),
                                         &token);
+  // the page's own full screen only fills the view: the window follows it
+  view->add_ContainsFullScreenElementChanged(callback<ICoreWebView2ContainsFullScreenElementChangedEventHandler>(
+                                                 [this](ICoreWebView2*, IUnknown*) {
+                                                   BOOL page_full = FALSE;
+                                                   view->get_ContainsFullScreenElement(&page_full);
+                                                   set_fullscreen(page_full);
+                                                   return S_OK;
+                                                 }).Get(),
+                                             &token);
   view->AddScriptToExecuteOnDocumentCreated(widen(setup.bridge_script).c_str(), nullptr);
 }
 
@@ -355,12 +364,18 @@ void Shell::Impl::fit_view() {
   if (controller) controller->put_Bounds(bounds);
 }
 
-void Shell::Impl::toggle_fullscreen() {
-  if (windowed) {
+// One full screen for F11 and the page's: leaving it by either ends the page's too, so that the
+// page never stays full inside a window.
+void Shell::Impl::set_fullscreen(bool on) {
+  if (on == windowed.has_value()) return;
+  if (!on) {
     SetWindowLongPtrW(window, GWL_STYLE, kStyle | WS_VISIBLE);
     SetWindowPlacement(window, &*windowed);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     windowed.reset();
+    BOOL page_full = FALSE;
+    if (view && SUCCEEDED(view->get_ContainsFullScreenElement(&page_full)) && page_full)
+      view->ExecuteScript(L"document.exitFullscreen()", nullptr);
     return;
   }
   WINDOWPLACEMENT placement{};

@@ -135,7 +135,7 @@ class Run {
  private:
   void note(RunNote n) { notes_.push_back(std::move(n)); }
   void banner(const std::string& text, int ms, const std::string& color = DEFAULT_BANNER);
-  void sound(Sound name, nlohmann::json args = nlohmann::json::array());
+  void sound(Sound name, std::vector<int> args = {});
   void toast(const std::string& text, double x, double y, double z, std::string_view color);
   void kick(double strength) { note(Kick{strength}); }
   void earn(const std::string& id) { note(Earned{id}); }
