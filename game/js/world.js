@@ -248,6 +248,11 @@ export class WorldView {
     } finally {
       core.delete();
     }
+    // Nothing in the valley moves: its matrices are made once instead of every frame.
+    this.root.traverse((o) => {
+      o.updateMatrix();
+      o.matrixAutoUpdate = false;
+    });
     scene.add(this.root);
     this.timing = { coreMs: built - started, pageMs: performance.now() - built };
   }
