@@ -71,6 +71,7 @@ export class Game {
       const gfx = GFX[this.look.level], shadowView = this.look.shadowView();
       this.worldView.prepare(camera, shadowView, gfx);
       this.coins?.prepare(camera, shadowView, gfx);
+      this.view?.useLevel(gfx);
     };
     ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);

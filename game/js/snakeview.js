@@ -162,7 +162,7 @@ function hardHat() {
 
 // The head's parts as three draws: the opaque ones, the unlit ones and the see-through cheeks, each
 // merged; what is not a mesh (the eyes' places, the lamp's glow) stays where it was. The skull stays
-// apart: it alone glows with the body.
+// apart: it alone glows with the body. Returns the opaque parts' mesh.
 function mergeHead(headInner) {
   const parts = [];
   headInner.traverse((o) => { if (o.isMesh) parts.push(o); });
@@ -171,11 +171,13 @@ function mergeHead(headInner) {
   const unlitParts = of((m) => m.isMeshBasicMaterial);
   const cheeks = of((m) => m.transparent);
   const { opacity } = cheeks[0].material;
+  const merged = mesh(bakeParts(headInner, opaque), solidMaterial());
   headInner.add(
-    mesh(bakeParts(headInner, opaque), solidMaterial()),
+    merged,
     mesh(bakeParts(headInner, unlitParts), new THREE.MeshBasicMaterial({ vertexColors: true }), { cast: false }),
     mesh(bakeParts(headInner, cheeks), mat({ vertexColors: true, transparent: true, opacity }), { cast: false }),
   );
+  return merged;
 }
 
 function unlit(color, extra = {}) {
@@ -253,7 +255,7 @@ export class ZivorView {
     const { hat, glow } = hardHat();
     this.lampGlow = glow;
     this.headInner.add(...this.eyes, ...face(look), hat);
-    mergeHead(this.headInner);
+    this.faceParts = mergeHead(this.headInner);
     this.headInner.add(mesh(skullGeometry(look), this.skullMat));
     this.shield = sphere(1, mat({
       color: '#7ff3ff', transparent: true, rough: 0.1, emissive: '#00c8ff', emissiveIntensity: 0.5, depthWrite: false,
@@ -274,6 +276,11 @@ export class ZivorView {
     this.scratch = { from: new THREE.Vector3(), to: new THREE.Vector3() };
     this.shown = true;
     scene.add(this.body, this.shadowStrip, this.tip, this.head, ...this.beams, this.loopRing);
+  }
+
+  // The graphics level's head: whether its eyes, mouth and hat cast shadows beside the skull.
+  useLevel({ faceShadows }) {
+    this.faceParts.castShadow = faceShadows;
   }
 
   // The menu hides the snake, and with it the beams and the coil ring of a run that has ended.
