@@ -35,7 +35,7 @@ const snake = (len, steps) => page.evaluate(({ len, steps }) => {
     headScale: head.scale.x,
     shield: game.view.shield.visible,
     beams: game.view.beams.map((b) => b.visible),
-    loopOpacity: game.view.loopRing.material.opacity,
+    loop: [game.view.loopRing.material.opacity, game.view.loopRing.visible],
     inScene: game.view.loopRing.parent === scene,
     coins: (() => {
       scene.updateMatrixWorld();
@@ -70,7 +70,7 @@ test('the snake, the coins and the crates take what the core hands over', async 
     assert.ok(Math.abs(s.headScale - 1.3) < 1e-6, `head scale ${s.headScale} at girth 1`);
     assert.equal(s.shield, false);
     assert.deepEqual(s.beams, [false, false]);
-    assert.equal(s.loopOpacity, 0);
+    assert.deepEqual(s.loop, [0, false]);
     assert.equal(s.inScene, true);
     // one instanced rim and one pair of faces for every type, drawing the coins the core counted that
     // the camera or the sun sees; home coins round the start
@@ -106,13 +106,14 @@ test('beams run from the eyes to their targets; the coil ring sits on its loop',
       };
     });
     const ring = game.view.loopRing;
-    return { beams, ring: [ring.material.opacity, ring.position.x, ring.position.y, ring.position.z, ring.scale.x] };
+    return { beams, ring: [ring.material.opacity, ring.position.x, ring.position.y, ring.position.z, ring.scale.x], ringShown: ring.visible };
   });
   for (const b of got.beams) {
     assert.equal(b.visible, true);
     assert.ok(Math.abs(b.length) < 1e-4 && b.middle < 1e-4 && b.along > 0.9999, JSON.stringify(b));
   }
   got.ring.forEach((v, i) => assert.ok(Math.abs(v - [0.525, 3, 1.15, 4, 6][i]) < 1e-6, `ring ${got.ring}`));
+  assert.equal(got.ringShown, true);
 });
 
 test('the menu hides the snake', async () => {

@@ -324,9 +324,10 @@ export class ZivorView {
     }
   }
 
-  // The golden ring round a coiled villain, brighter as the coil closes; none near: invisible.
+  // The golden ring round a coiled villain, brighter as the coil closes; none near: not drawn.
   placeLoop(r, H, S) {
     this.loopRing.material.opacity = r > 0 ? 0.35 + 0.35 * H[S.loopK] : 0;
+    this.loopRing.visible = r > 0;
     if (r > 0) {
       this.loopRing.position.set(H[S.loopX], H[S.loopY] + 0.15, H[S.loopZ]);
       this.loopRing.scale.setScalar(r);
