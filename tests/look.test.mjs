@@ -11,14 +11,26 @@ let server, browser, page;
 before(async () => {
   server = await serveLook();
   browser = await launch();
-  page = await harness();
+  page = await openLook(browser, server);
+  // Cases about what a Look makes of its page (the window's size and pixel ratio, a host's GPU name)
+  // build a second one on a canvas styled like the page's, and let it go.
+  await page.evaluate(() => {
+    window.spareLook = (options) => {
+      const canvas = document.createElement('canvas');
+      canvas.style.cssText = document.getElementById('gl').style.cssText;
+      return new Look(canvas, options);
+    };
+    window.letGo = (look) => {
+      look.dropBloom();
+      look.renderer.dispose();
+      look.renderer.forceContextLoss();
+    };
+  });
 });
 after(async () => {
   await browser?.close();
   await server?.close();
 });
-
-const harness = (query, options) => openLook(browser, server, query, options);
 
 test('the page stream repeats the core stream draw for draw', async () => {
   const got = await page.evaluate(() => {
@@ -377,23 +389,34 @@ test('the sky, the clouds and the environment light', async () => {
 });
 
 test('graphics levels: pixel ratio, shadow map and the bloom chain', async () => {
-  const p = await harness('', { deviceScaleFactor: 2 });
-  const got = await p.evaluate(() => {
-    look.resize();
-    return ['high', 'medium', 'low', 'high'].map((level) => {
-      look.sun.shadow.map = new THREE.WebGLRenderTarget(8, 8); // the map the last frame drew
-      look.applyGfx(level);
-      const c = look.composer;
-      const bloom = c?.passes.find((q) => q.constructor.name === 'UnrealBloomPass');
-      const size = look.renderer.getDrawingBufferSize(new THREE.Vector2());
-      return {
-        level, ratio: look.renderer.getPixelRatio(), shadow: look.sun.shadow.mapSize.toArray(), released: look.sun.shadow.map === null,
-        passes: c ? c.passes.map((q) => q.constructor.name) : null,
-        bloom: bloom ? [bloom.strength, bloom.radius, bloom.threshold, bloom.renderTargetBright.width === size.x / 2] : null,
-        target: c ? [c.renderTarget1.texture.type === THREE.HalfFloatType, c.renderTarget1.samples, c.renderTarget1.width === size.x] : null,
-      };
+  // a window of twice the pixels, as the browser reports it to the page
+  const screen = await page.context().newCDPSession(page);
+  await screen.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 2, mobile: false });
+  let got;
+  try {
+    got = await page.evaluate(() => {
+      const look = spareLook({ test: true });
+      look.resize();
+      const levels = ['high', 'medium', 'low', 'high'].map((level) => {
+        look.sun.shadow.map = new THREE.WebGLRenderTarget(8, 8); // the map the last frame drew
+        look.applyGfx(level);
+        const c = look.composer;
+        const bloom = c?.passes.find((q) => q.constructor.name === 'UnrealBloomPass');
+        const size = look.renderer.getDrawingBufferSize(new THREE.Vector2());
+        return {
+          level, ratio: look.renderer.getPixelRatio(), shadow: look.sun.shadow.mapSize.toArray(), released: look.sun.shadow.map === null,
+          passes: c ? c.passes.map((q) => q.constructor.name) : null,
+          bloom: bloom ? [bloom.strength, bloom.radius, bloom.threshold, bloom.renderTargetBright.width === size.x / 2] : null,
+          target: c ? [c.renderTarget1.texture.type === THREE.HalfFloatType, c.renderTarget1.samples, c.renderTarget1.width === size.x] : null,
+        };
+      });
+      letGo(look);
+      return levels;
     });
-  });
+  } finally {
+    await screen.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+    await screen.detach();
+  }
   // this machine draws in software, so High's bloom works without multisampling (see below)
   const chain = ['RenderPass', 'UnrealBloomPass', 'OutputPass'];
   assert.deepEqual(got, [
@@ -402,8 +425,8 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
     { level: 'low', ratio: 0.75, shadow: [1024, 1024], released: true, passes: null, bloom: null, target: null },
     { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, 0, true] },
   ]);
-  assert.deepEqual(p.errors, []);
-  await p.close();
+  assert.equal(await page.evaluate(() => window.devicePixelRatio), 1);
+  assert.deepEqual(page.errors, []);
 });
 
 test('graphics levels: the shadow box and the clouds follow the level', async () => {
@@ -433,27 +456,33 @@ test('the game multisamples on a GPU, not on a software rasteriser', async () =>
   const [gpu, antialias] = await page.evaluate(drawing);
   assert.match(gpu, /SwiftShader/);
   assert.equal(antialias, false);
-  const hosted = await browser.newPage();
-  await hosted.addInitScript(() => { window.__VORNA__ = Object.freeze({ gpu: 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)' }); });
-  await hosted.goto(server.url + 'look.html');
-  await hosted.waitForFunction(() => window.ready === true);
-  assert.deepEqual(await hosted.evaluate(drawing), ['Mesa Intel(R) UHD Graphics 620 (KBL GT2)', true]);
-  await hosted.close();
+  const hosted = await page.evaluate(() => {
+    window.__VORNA__ = Object.freeze({ gpu: 'Mesa Intel(R) UHD Graphics 620 (KBL GT2)' });
+    const look = spareLook({ test: true });
+    delete window.__VORNA__;
+    const got = [look.gpu, look.renderer.getContext().getContextAttributes().antialias];
+    letGo(look);
+    return got;
+  });
+  assert.deepEqual(hosted, ['Mesa Intel(R) UHD Graphics 620 (KBL GT2)', true]);
 });
 
 test('sizing: fixed 1280 x 720 in scripted mode, the window otherwise', async () => {
-  const sizes = [];
-  for (const query of ['', '?shot']) {
-    const p = await harness(query, { viewport: { width: 900, height: 500 } });
-    sizes.push(await p.evaluate(() => {
+  await page.setViewportSize({ width: 900, height: 500 });
+  try {
+    const sizes = await page.evaluate(() => [false, true].map((shot) => {
+      const look = spareLook({ test: true, shot });
       look.applyGfx('medium');
       look.resize();
       const c = look.renderer.domElement;
-      return [c.width, c.height, +look.camera.aspect.toFixed(4), c.style.width];
+      const got = [c.width, c.height, +look.camera.aspect.toFixed(4), c.style.width];
+      letGo(look);
+      return got;
     }));
-    await p.close();
+    assert.deepEqual(sizes, [[1280, 720, 1.7778, '100%'], [900, 500, 1.8, '900px']]);
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 720 });
   }
-  assert.deepEqual(sizes, [[1280, 720, 1.7778, '100%'], [900, 500, 1.8, '900px']]);
 });
 
 test('per frame: the shadow box snaps to whole texels round the focus; the sky follows', async () => {

@@ -35,12 +35,20 @@ const snake = (len, steps) => page.evaluate(({ len, steps }) => {
     headScale: head.scale.x,
     shield: game.view.shield.visible,
     beams: game.view.beams.map((b) => b.visible),
-    loopOpacity: game.view.loopRing.material.opacity,
+    loop: [game.view.loopRing.material.opacity, game.view.loopRing.visible],
     inScene: game.view.loopRing.parent === scene,
-    coins: game.tables.COIN_TYPES.map((t, i) => {
-      const im = scene.getObjectByName(`coins:${t.n}`);
-      return { count: im.count, handed: H[S.coins0 + i], cap: im.instanceMatrix.count };
-    }),
+    coins: (() => {
+      scene.updateMatrixWorld();
+      game.look.camera.updateMatrixWorld();
+      game.coins.prepare(game.look.camera, game.look.shadowView(), { coinShadows: true, coinSides: 8 });
+      const rim = scene.getObjectByName('coins'), faces = scene.getObjectByName('coins:faces');
+      const types = rim.geometry.attributes.coinType.array.slice(0, rim.count);
+      return {
+        drawn: [rim.count, faces.count],
+        handed: game.tables.COIN_TYPES.reduce((n, t, i) => n + H[S.coins0 + i], 0),
+        typesKnown: types.every((t) => Number.isInteger(t) && t >= 0 && t < game.tables.COIN_TYPES.length),
+      };
+    })(),
     beacon: game.coins.beacon.visible,
     crates: scene.children.filter((o) => o.name === 'crate').map((g) => g.visible),
     crateCount: H[S.crateCount],
@@ -62,15 +70,14 @@ test('the snake, the coins and the crates take what the core hands over', async 
     assert.ok(Math.abs(s.headScale - 1.3) < 1e-6, `head scale ${s.headScale} at girth 1`);
     assert.equal(s.shield, false);
     assert.deepEqual(s.beams, [false, false]);
-    assert.equal(s.loopOpacity, 0);
+    assert.deepEqual(s.loop, [0, false]);
     assert.equal(s.inScene, true);
-    // one instanced mesh per coin type drawing what the core counted; home coins round the start
-    assert.equal(s.coins.length, 7);
-    for (const c of s.coins) {
-      assert.equal(c.count, c.handed);
-      assert.ok(c.count <= c.cap);
-    }
-    assert.ok(s.coins.some((c) => c.count > 0));
+    // one instanced rim and one pair of faces for every type, drawing the coins the core counted that
+    // the camera or the sun sees; home coins round the start
+    const [rims, faces] = s.coins.drawn;
+    assert.equal(rims, faces);
+    assert.ok(rims > 0 && rims <= s.coins.handed, `${rims} coins drawn of ${s.coins.handed}`);
+    assert.ok(s.coins.typesKnown);
     assert.equal(s.beacon, false);
     // a pool of four, as many shown as the core holds (the first comes 6 s into a run)
     assert.equal(s.crates.length, 4);
@@ -99,13 +106,14 @@ test('beams run from the eyes to their targets; the coil ring sits on its loop',
       };
     });
     const ring = game.view.loopRing;
-    return { beams, ring: [ring.material.opacity, ring.position.x, ring.position.y, ring.position.z, ring.scale.x] };
+    return { beams, ring: [ring.material.opacity, ring.position.x, ring.position.y, ring.position.z, ring.scale.x], ringShown: ring.visible };
   });
   for (const b of got.beams) {
     assert.equal(b.visible, true);
     assert.ok(Math.abs(b.length) < 1e-4 && b.middle < 1e-4 && b.along > 0.9999, JSON.stringify(b));
   }
   got.ring.forEach((v, i) => assert.ok(Math.abs(v - [0.525, 3, 1.15, 4, 6][i]) < 1e-6, `ring ${got.ring}`));
+  assert.equal(got.ringShown, true);
 });
 
 test('the menu hides the snake', async () => {

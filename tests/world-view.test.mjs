@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { serve, launch, open, SHOTS } from './lib/browser.mjs';
+import { serve, launch, openHeld, SHOTS } from './lib/browser.mjs';
 import { shot, findLamp, VIEWS } from './lib/world-shots.mjs';
 
 let server, browser, page;
@@ -11,10 +11,7 @@ before(async () => {
   mkdirSync(SHOTS, { recursive: true });
   server = await serve();
   browser = await launch();
-  page = await open(browser, `${server.url}?test`);
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
-  // The test owns the renderer from here: the page's own frame loop stops at its next request.
-  await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
+  page = await openHeld(browser, server.url);
 });
 after(async () => {
   await browser?.close();

@@ -1,27 +1,75 @@
-// The coins on screen: one instanced mesh per coin type, whose instance matrices the core writes
-// into wasm memory every frame, and the gold coin's column of light.
+// The coins on screen. The core writes the instance matrix of every coin near the camera into wasm
+// memory each frame, type after type; this view gathers those the camera sees (and first, where
+// coins cast shadows, those in the sun's view) into one instanced rim and one instanced pair of faces
+// for every type at once, each instance knowing its type. It also shows the gold coin's column of light.
 import { THREE, mat, roundedDisc, canvasTex, withStops, glowSprite, mergeGeometries } from './kit.js';
 import { GFX } from './look.js';
 
-// The coin's symbol on a glossy disc that fills the square.
-function faceTex(type) {
+// The coin's symbol on a glossy disc of radius r that fills its square.
+function drawFace(g, type, r) {
+  g.fillStyle = withStops(g.createRadialGradient(0.75 * r, 0.7 * r, 0.1 * r, r, r, r),
+    [[0, '#ffffff'], [0.22, type.c], [1, type.rim]]);
+  g.fillRect(0, 0, 2 * r, 2 * r);
+  g.strokeStyle = 'rgba(255,255,255,0.55)';
+  g.lineWidth = 12;
+  g.beginPath();
+  g.arc(r, r, 0.8 * r, 0, 2 * Math.PI);
+  g.stroke();
+  g.font = 'bold 150px "Arial Black", Arial, sans-serif';
+  g.textAlign = 'center';
+  g.textBaseline = 'middle';
+  g.fillStyle = 'rgba(80,40,0,0.35)';
+  g.fillText(type.s, r + 5, r + 12);
+  g.fillStyle = '#ffffff';
+  g.fillText(type.s, r, r + 7);
+}
+
+// Every type's face side by side, type t in the t-th square.
+function faceAtlas(types) {
   const r = 128;
-  return canvasTex(256, 256, (g) => {
-    g.fillStyle = withStops(g.createRadialGradient(0.75 * r, 0.7 * r, 0.1 * r, r, r, r),
-      [[0, '#ffffff'], [0.22, type.c], [1, type.rim]]);
-    g.fillRect(0, 0, 2 * r, 2 * r);
-    g.strokeStyle = 'rgba(255,255,255,0.55)';
-    g.lineWidth = 12;
-    g.beginPath();
-    g.arc(r, r, 0.8 * r, 0, 2 * Math.PI);
-    g.stroke();
-    g.font = 'bold 150px "Arial Black", Arial, sans-serif';
-    g.textAlign = 'center';
-    g.textBaseline = 'middle';
-    g.fillStyle = 'rgba(80,40,0,0.35)';
-    g.fillText(type.s, r + 5, r + 12);
-    g.fillStyle = '#ffffff';
-    g.fillText(type.s, r, r + 7);
+  return canvasTex(2 * r * types.length, 2 * r, (g) => types.forEach((type, t) => {
+    g.save();
+    g.translate(2 * r * t, 0);
+    drawFace(g, type, r);
+    g.restore();
+  }));
+}
+
+// The shader's chunks patched so that each instance wears its type (attribute coinType): `vertex`
+// after the uv chunk, `fragment` after the chunk named.
+function perType(material, { vertex = '', uniforms = {}, declare = '', chunk, fragment = '' }) {
+  material.onBeforeCompile = (shader) => {
+    Object.assign(shader.uniforms, uniforms);
+    shader.vertexShader = shader.vertexShader
+      .replace('#include <common>', '#include <common>\nattribute float coinType;\nvarying float vCoinType;')
+      .replace('#include <uv_vertex>', `#include <uv_vertex>\nvCoinType = coinType;\n${vertex}`);
+    shader.fragmentShader = shader.fragmentShader
+      .replace('#include <common>', `#include <common>\nvarying float vCoinType;\n${declare}`)
+      .replace(`#include <${chunk}>`, `#include <${chunk}>\n${fragment}`);
+  };
+  material.customProgramCacheKey = () => `coinType:${vertex}:${fragment}`;
+  return material;
+}
+
+// The rim: its type's rim colour, lit from within by its type's colour.
+function rimMaterial(types) {
+  const n = types.length;
+  const colours = (key) => ({ value: types.map((t) => new THREE.Color(t[key])) });
+  return perType(mat({ rough: 0.32, metal: 0.35, emissive: '#ffffff', emissiveIntensity: 0.22 }), {
+    uniforms: { rimColour: colours('rim'), glowColour: colours('c') },
+    declare: `uniform vec3 rimColour[${n}];\nuniform vec3 glowColour[${n}];`,
+    chunk: 'emissivemap_fragment',
+    fragment: 'int type = int(vCoinType + 0.5);\ndiffuseColor.rgb *= rimColour[type];\ntotalEmissiveRadiance *= glowColour[type];',
+  });
+}
+
+// The faces: their type's square of the atlas.
+function facesMaterial(types) {
+  const atlas = faceAtlas(types);
+  const n = types.length.toFixed(1);
+  return perType(mat({ map: atlas, emissiveMap: atlas, emissive: '#ffffff', emissiveIntensity: 0.35, rough: 0.32 }), {
+    vertex: `vMapUv.x = (vMapUv.x + coinType) / ${n};\nvEmissiveMapUv.x = (vEmissiveMapUv.x + coinType) / ${n};`,
+    chunk: 'map_fragment',
   });
 }
 
@@ -41,13 +89,18 @@ function coinGeometry(CR, sides) {
   return { rim, faces: mergeGeometries([front, back]) };
 }
 
-function coinMesh(geometry, material, cap) {
-  const im = new THREE.InstancedMesh(geometry, material, cap);
+function coinMesh(geometry, material, matrices) {
+  const im = new THREE.InstancedMesh(geometry, material, 0);
+  im.instanceMatrix = matrices;
   im.count = 0;
   im.receiveShadow = true;
   im.frustumCulled = false;
   return im;
 }
+
+const _frustum = new THREE.Frustum();
+const _sphere = new THREE.Sphere();
+const _matrix = new THREE.Matrix4();
 
 export class CoinsView {
   // types: the core's coin types, COINS then GOLD ({n, c, rim, s}); coin: its {CAP, CR}.
@@ -55,23 +108,21 @@ export class CoinsView {
     // sides round -> the coin of that many, made when a graphics level first asks for it
     this.shapes = {};
     this.CR = coin.CR;
-    const shape = this.shape(GFX.high.coinSides);
-    // Each type's rim and faces over one set of matrices: the rim alone casts the coin's shadow
-    // (the faces lie on it), which spares the shadow pass a draw per type.
-    this.meshes = types.map((type) => {
-      const face = faceTex(type);
-      const rim = coinMesh(shape.rim,
-        mat({ color: type.rim, rough: 0.32, metal: 0.35, emissive: type.c, emissiveIntensity: 0.22 }), coin.CAP);
-      rim.name = `coins:${type.n}`;
-      rim.castShadow = true;
-      rim.instanceMatrix.setUsage(THREE.DynamicDrawUsage);
-      const faces = coinMesh(shape.faces,
-        mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.35, rough: 0.32 }), coin.CAP);
-      faces.name = `coins:${type.n}:faces`;
-      faces.instanceMatrix = rim.instanceMatrix;
-      return { rim, faces };
-    });
     this.cap = coin.CAP;
+    this.counts = new Int32Array(types.length);
+    const most = types.length * coin.CAP;
+    this.matrices = new THREE.InstancedBufferAttribute(new Float32Array(16 * most), 16).setUsage(THREE.DynamicDrawUsage);
+    this.types = new THREE.InstancedBufferAttribute(new Float32Array(most), 1).setUsage(THREE.DynamicDrawUsage);
+    const shape = this.shape(GFX.high.coinSides);
+    // The faces lie on the rim, which alone casts the coin's shadow: the casters come first, and the
+    // shadow pass draws only them.
+    this.rim = coinMesh(shape.rim, rimMaterial(types), this.matrices);
+    this.rim.name = 'coins';
+    this.rim.onBeforeShadow = (renderer, im) => { im.count = this.casters; };
+    this.rim.onAfterShadow = (renderer, im) => { im.count = this.drawn; };
+    this.faces = coinMesh(shape.faces, facesMaterial(types), this.matrices);
+    this.faces.name = 'coins:faces';
+    this.drawn = this.casters = 0;
 
     this.beacon = new THREE.Mesh(new THREE.CylinderGeometry(0.9, 1.6, 70, 16, 1, true),
       new THREE.MeshBasicMaterial({
@@ -81,21 +132,14 @@ export class CoinsView {
     halo.position.y = -34;
     this.beacon.add(halo);
     this.beacon.visible = false;
-    scene.add(...this.meshes.flatMap(({ rim, faces }) => [rim, faces]), this.beacon);
+    scene.add(this.rim, this.faces, this.beacon);
   }
 
   // matrices: the core's CAP column-major 4×4 matrices per type, type after type; H, S: the frame's
   // header and slot names (drawn count per type, the beacon).
   update(matrices, H, S) {
-    if (matrices !== this.matrices) this.adopt(matrices);
-    for (let type = 0; type < this.meshes.length; type++) {
-      const { rim, faces } = this.meshes[type], count = H[S.coins0 + type];
-      rim.count = faces.count = count;
-      if (!count) continue;
-      rim.instanceMatrix.clearUpdateRanges();
-      rim.instanceMatrix.addUpdateRange(0, 16 * count);
-      rim.instanceMatrix.needsUpdate = true;
-    }
+    this.source = matrices;
+    for (let type = 0; type < this.counts.length; type++) this.counts[type] = H[S.coins0 + type];
     this.beacon.visible = H[S.beacon] > 0;
     if (this.beacon.visible) {
       this.beacon.position.set(H[S.beaconX], H[S.beaconY], H[S.beaconZ]);
@@ -104,25 +148,47 @@ export class CoinsView {
   }
 
   shape(sides) {
-    this.shapes[sides] ??= coinGeometry(this.CR, sides);
+    if (!this.shapes[sides]) {
+      this.shapes[sides] = coinGeometry(this.CR, sides);
+      for (const g of Object.values(this.shapes[sides])) g.setAttribute('coinType', this.types);
+    }
     return this.shapes[sides];
   }
 
-  // The graphics level's coins: whether they cast shadows and how many sides they have round.
-  useLevel({ coinShadows, coinSides }) {
+  // Before each drawing: the graphics level's coins (how many sides round, whether they cast
+  // shadows), and the coins `camera` sees, after those in `shadowView` where they cast.
+  prepare(camera, shadowView, { coinShadows, coinSides }) {
     const shape = this.shape(coinSides);
-    for (const { rim, faces } of this.meshes) {
-      rim.castShadow = coinShadows;
-      rim.geometry = shape.rim;
-      faces.geometry = shape.faces;
+    this.rim.geometry = shape.rim;
+    this.faces.geometry = shape.faces;
+    this.rim.castShadow = coinShadows;
+    _frustum.setFromProjectionMatrix(_matrix.multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    this.drawn = 0;
+    if (coinShadows) this.gather(shadowView, null);
+    this.casters = this.drawn;
+    this.gather(_frustum, coinShadows ? shadowView : null);
+    this.rim.count = this.faces.count = this.drawn;
+    for (const attribute of [this.matrices, this.types]) {
+      attribute.clearUpdateRanges();
+      attribute.addUpdateRange(0, attribute.itemSize * this.drawn);
+      attribute.needsUpdate = true;
     }
   }
 
-  // Each mesh's instance data becomes its type's stretch of the core's view (no copy); again only
-  // when wasm memory has grown and the views were made anew.
-  adopt(matrices) {
-    this.matrices = matrices;
-    const per = 16 * this.cap;
-    this.meshes.forEach(({ rim }, type) => { rim.instanceMatrix.array = matrices.subarray(per * type, per * (type + 1)); });
+  // Appends the coins inside `frustum` but not inside `taken` (a frustum already gathered, or null).
+  gather(frustum, taken) {
+    const { source, cap, counts, CR } = this;
+    const out = this.matrices.array, types = this.types.array;
+    for (let type = 0; type < counts.length; type++) {
+      for (let k = 0, at = 16 * cap * type; k < counts[type]; k++, at += 16) {
+        _sphere.center.set(source[at + 12], source[at + 13], source[at + 14]);
+        // the scale is the length of the matrix's upright column
+        _sphere.radius = CR * Math.abs(source[at + 5]);
+        if (!frustum.intersectsSphere(_sphere)) continue;
+        if (taken?.intersectsSphere(_sphere)) continue;
+        out.set(source.subarray(at, at + 16), 16 * this.drawn);
+        types[this.drawn++] = type;
+      }
+    }
   }
 }

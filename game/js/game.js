@@ -68,9 +68,10 @@ export class Game {
     this.worldView = new WorldView(this.look.scene, module, this.world, this.props);
     // Whichever camera draws the scene, the valley and the coins are prepared for it.
     this.look.scene.onBeforeRender = (renderer, scene, camera) => {
-      const gfx = GFX[this.look.level];
-      this.worldView.prepare(camera, this.look.shadowView(), gfx);
-      this.coins?.useLevel(gfx);
+      const gfx = GFX[this.look.level], shadowView = this.look.shadowView();
+      this.worldView.prepare(camera, shadowView, gfx);
+      this.coins?.prepare(camera, shadowView, gfx);
+      this.view?.useLevel(gfx);
     };
     ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);

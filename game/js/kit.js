@@ -69,6 +69,48 @@ export function oneColour(g, colour) {
   return paint(g, () => c);
 }
 
+// Hands the float vertex attribute `name` to the fragment shader as `v_<name>` and puts `code` in
+// place of the fragment chunk `chunk`. The cache key keeps two such materials from sharing a program
+// (three.js would otherwise key both by this one function's text).
+export function withVertexValue(material, name, chunk, code) {
+  material.onBeforeCompile = (shader) => {
+    shader.vertexShader = shader.vertexShader
+      .replace('#include <common>', `#include <common>\nattribute float ${name};\nvarying float v_${name};`)
+      .replace('#include <uv_vertex>', `#include <uv_vertex>\nv_${name} = ${name};`);
+    shader.fragmentShader = shader.fragmentShader
+      .replace('#include <common>', `#include <common>\nvarying float v_${name};`)
+      .replace(`#include <${chunk}>`, code);
+  };
+  material.customProgramCacheKey = () => `${name}:${chunk}:${code}`;
+  return material;
+}
+
+// Parts of many colours and finishes as one material: colour and roughness taken from each vertex
+// (the attribute is not called `roughness`: that is already the material's uniform).
+export const solidMaterial = () => withVertexValue(mat({ vertexColors: true }),
+  'vertexRoughness', 'roughnessmap_fragment', 'float roughnessFactor = v_vertexRoughness;');
+
+// `meshes` (under `root`) taken out of the tree and merged into one geometry in root's frame, each
+// one's material colour and roughness carried by its vertices, for solidMaterial (or an unlit
+// material with vertex colours): one draw for what were many.
+export function bakeParts(root, meshes) {
+  root.updateMatrixWorld(true);
+  const toRoot = root.matrixWorld.clone().invert();
+  const geometries = meshes.map((part) => {
+    const g = new THREE.BufferGeometry();
+    g.setAttribute('position', part.geometry.attributes.position.clone());
+    g.setAttribute('normal', part.geometry.attributes.normal.clone());
+    g.setIndex(part.geometry.index.clone());
+    g.applyMatrix4(toRoot.clone().multiply(part.matrixWorld));
+    oneColour(g, part.material.color);
+    const rough = part.material.roughness ?? 1;
+    g.setAttribute('vertexRoughness', new THREE.BufferAttribute(new Float32Array(g.attributes.position.count).fill(rough), 1));
+    part.removeFromParent();
+    return g;
+  });
+  return mergeGeometries(geometries);
+}
+
 export function canvasTex(w, h, draw) {
   const canvas = document.createElement('canvas');
   canvas.width = w;

@@ -11,19 +11,23 @@ import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
 // Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`, the
 // towers on the skyline as far as `skylineReach`; puff trees beyond `detail` metres wear their lighter
 // model, the woods' trees beyond `woodDetail`, terrain tiles beyond `groundDetail` their lighter cover. The coins cast shadows where `coinShadows` and
-// have `coinSides` round; each cloud puff has `cloudSides` round.
+// have `coinSides` round; each cloud puff has `cloudSides` round. The snake's eyes, mouth and hat
+// cast shadows beside its skull where `faceShadows`.
 export const GFX = {
   high: {
     dpr: 1.5, shadow: 4096, shadowBox: 110, bloom: true, reach: 720, coverReach: 160, skylineReach: 720,
     detail: 90, woodDetail: 720, groundDetail: 720, coinShadows: true, coinSides: 32, cloudSides: 14,
+    faceShadows: true,
   },
   medium: {
     dpr: 1, shadow: 2048, shadowBox: 110, bloom: false, reach: 320, coverReach: 110, skylineReach: 720,
     detail: 60, woodDetail: 60, groundDetail: 60, coinShadows: false, coinSides: 18, cloudSides: 12,
+    faceShadows: true,
   },
   low: {
     dpr: 0.75, shadow: 1024, shadowBox: 80, bloom: false, reach: 140, coverReach: 70, skylineReach: 400,
     detail: 25, woodDetail: 25, groundDetail: 0, coinShadows: false, coinSides: 10, cloudSides: 8,
+    faceShadows: false,
   },
 };
 

@@ -3,7 +3,7 @@
 // the head, hands the core's rings to buffers sized once for the longest snake, and shows the
 // power-up looks.
 import {
-  THREE, mat, mesh, sphere, lathe, canvasTex, withStops, glowSprite, mergeVertices,
+  THREE, mat, mesh, sphere, lathe, canvasTex, withStops, glowSprite, mergeVertices, bakeParts, solidMaterial,
 } from './kit.js';
 
 export const SKINS = {
@@ -160,6 +160,26 @@ function hardHat() {
   return { hat, glow };
 }
 
+// The head's parts as three draws: the opaque ones, the unlit ones and the see-through cheeks, each
+// merged; what is not a mesh (the eyes' places, the lamp's glow) stays where it was. The skull stays
+// apart: it alone glows with the body. Returns the opaque parts' mesh.
+function mergeHead(headInner) {
+  const parts = [];
+  headInner.traverse((o) => { if (o.isMesh) parts.push(o); });
+  const of = (test) => parts.filter((m) => test(m.material));
+  const opaque = of((m) => m.isMeshStandardMaterial && !m.transparent);
+  const unlitParts = of((m) => m.isMeshBasicMaterial);
+  const cheeks = of((m) => m.transparent);
+  const { opacity } = cheeks[0].material;
+  const merged = mesh(bakeParts(headInner, opaque), solidMaterial());
+  headInner.add(
+    merged,
+    mesh(bakeParts(headInner, unlitParts), new THREE.MeshBasicMaterial({ vertexColors: true }), { cast: false }),
+    mesh(bakeParts(headInner, cheeks), mat({ vertexColors: true, transparent: true, opacity }), { cast: false }),
+  );
+  return merged;
+}
+
 function unlit(color, extra = {}) {
   return new THREE.MeshBasicMaterial({ color, transparent: true, depthWrite: false, ...extra });
 }
@@ -234,7 +254,9 @@ export class ZivorView {
     this.eyes = [eye(-1), eye(1)];
     const { hat, glow } = hardHat();
     this.lampGlow = glow;
-    this.headInner.add(mesh(skullGeometry(look), this.skullMat), ...this.eyes, ...face(look), hat);
+    this.headInner.add(...this.eyes, ...face(look), hat);
+    this.faceParts = mergeHead(this.headInner);
+    this.headInner.add(mesh(skullGeometry(look), this.skullMat));
     this.shield = sphere(1, mat({
       color: '#7ff3ff', transparent: true, rough: 0.1, emissive: '#00c8ff', emissiveIntensity: 0.5, depthWrite: false,
     }), 1.6, 1.6, 1.6, 32);
@@ -254,6 +276,11 @@ export class ZivorView {
     this.scratch = { from: new THREE.Vector3(), to: new THREE.Vector3() };
     this.shown = true;
     scene.add(this.body, this.shadowStrip, this.tip, this.head, ...this.beams, this.loopRing);
+  }
+
+  // The graphics level's head: whether its eyes, mouth and hat cast shadows beside the skull.
+  useLevel({ faceShadows }) {
+    this.faceParts.castShadow = faceShadows;
   }
 
   // The menu hides the snake, and with it the beams and the coil ring of a run that has ended.
@@ -297,9 +324,10 @@ export class ZivorView {
     }
   }
 
-  // The golden ring round a coiled villain, brighter as the coil closes; none near: invisible.
+  // The golden ring round a coiled villain, brighter as the coil closes; none near: not drawn.
   placeLoop(r, H, S) {
     this.loopRing.material.opacity = r > 0 ? 0.35 + 0.35 * H[S.loopK] : 0;
+    this.loopRing.visible = r > 0;
     if (r > 0) {
       this.loopRing.position.set(H[S.loopX], H[S.loopY] + 0.15, H[S.loopZ]);
       this.loopRing.scale.setScalar(r);

@@ -4,6 +4,7 @@
 // kind the core placed as one instanced group, with the tall ones linked to their occluders.
 import {
   THREE, mat, mesh, instanceProp, showInstances, setInstance, propSize, mergeGeometries, oneColour,
+  withVertexValue, solidMaterial,
 } from './kit.js';
 import * as tex from './textures.js';
 
@@ -36,31 +37,10 @@ function offset(material, units) {
   return material;
 }
 
-// Hands the float vertex attribute `name` to the fragment shader as `v_<name>` and puts `code` in
-// place of the fragment chunk `chunk`. The cache key keeps two such materials from sharing a program
-// (three.js would otherwise key both by this one function's text).
-function withVertexValue(material, name, chunk, code) {
-  material.onBeforeCompile = (shader) => {
-    shader.vertexShader = shader.vertexShader
-      .replace('#include <common>', `#include <common>\nattribute float ${name};\nvarying float v_${name};`)
-      .replace('#include <uv_vertex>', `#include <uv_vertex>\nv_${name} = ${name};`);
-    shader.fragmentShader = shader.fragmentShader
-      .replace('#include <common>', `#include <common>\nvarying float v_${name};`)
-      .replace(`#include <${chunk}>`, code);
-  };
-  material.customProgramCacheKey = () => `${name}:${chunk}:${code}`;
-  return material;
-}
-
 // The terrain shows the grass texture only as far as each vertex's detail says:
 // colour = vertex colour × mix(1, grass, detail).
 const terrainMaterial = () => withVertexValue(mat({ map: tex.grassTex(), vertexColors: true, rough: 0.95 }),
   'detail', 'map_fragment', 'diffuseColor *= mix(vec4(1.0), texture2D(map, vMapUv), v_detail);');
-
-// Slabs, paint, rail caps and stone: one material, colour and roughness taken from each vertex
-// (the attribute is not called `roughness`: that is already the material's uniform).
-const solidMaterial = () => withVertexValue(mat({ vertexColors: true }),
-  'vertexRoughness', 'roughnessmap_fragment', 'float roughnessFactor = v_vertexRoughness;');
 
 function waterMaterials(normalMap) {
   const stream = mat({ color: '#45abcf', rough: 0.08, metal: 0.1, transparent: true, opacity: 0.86 });
@@ -186,44 +166,46 @@ function tiled(heap, m, geometry, material, options) {
 }
 
 // A caster that spans the valley draws in the shadow pass only the run of its triangles near the
-// shadow box: its triangles are ordered by strips across x, and the pass draws from the first strip
-// the sun's view takes in to the last.
-const STRIP = 40;  // metres
-const _strip = new THREE.Box3();
+// shadow box: its triangles are ordered by square cells, row by row across x and along z within a
+// row, and the pass draws from the first cell the sun's view takes in to the last.
+const CELL = 40;  // metres
+const _cell = new THREE.Box3();
 const _sunView = new THREE.Frustum();
 const _sunMatrix = new THREE.Matrix4();
 
 function castNearShadowBox(object) {
   const { geometry } = object;
   const index = geometry.index.array, position = geometry.attributes.position;
-  const byStrip = new Map();
+  const byCell = new Map();
   for (let t = 0; t < index.length; t += 3) {
-    const x = (position.getX(index[t]) + position.getX(index[t + 1]) + position.getX(index[t + 2])) / 3;
-    const key = Math.floor(x / STRIP);
-    if (!byStrip.has(key)) byStrip.set(key, []);
-    byStrip.get(key).push(t);
+    const centre = (axis) => (position.getComponent(index[t], axis) + position.getComponent(index[t + 1], axis)
+      + position.getComponent(index[t + 2], axis)) / 3;
+    const i = Math.floor(centre(0) / CELL), k = Math.floor(centre(2) / CELL);
+    const key = `${i},${k}`;
+    if (!byCell.has(key)) byCell.set(key, { i, k, triangles: [] });
+    byCell.get(key).triangles.push(t);
   }
   const sorted = new Uint32Array(index.length);
-  const strips = [], corner = new THREE.Vector3();
+  const cells = [], corner = new THREE.Vector3();
   let at = 0;
-  for (const key of [...byStrip.keys()].sort((a, b) => a - b)) {
+  for (const { triangles } of [...byCell.values()].sort((a, b) => a.i - b.i || a.k - b.k)) {
     const box = new THREE.Box3(), first = at;
-    for (const t of byStrip.get(key)) {
+    for (const t of triangles) {
       for (let k = 0; k < 3; k++) {
         sorted[at++] = index[t + k];
         box.expandByPoint(corner.fromBufferAttribute(position, index[t + k]));
       }
     }
-    strips.push({ box, first, count: at - first });
+    cells.push({ box, first, count: at - first });
   }
   geometry.index.array.set(sorted);
   object.onBeforeShadow = (renderer, o, camera, sun) => {
     _sunView.setFromProjectionMatrix(_sunMatrix.multiplyMatrices(sun.projectionMatrix, sun.matrixWorldInverse));
     let first = index.length, end = 0;
-    for (const strip of strips) {
-      if (!_sunView.intersectsBox(_strip.copy(strip.box).applyMatrix4(o.matrixWorld))) continue;
-      first = Math.min(first, strip.first);
-      end = strip.first + strip.count;
+    for (const cell of cells) {
+      if (!_sunView.intersectsBox(_cell.copy(cell.box).applyMatrix4(o.matrixWorld))) continue;
+      first = Math.min(first, cell.first);
+      end = cell.first + cell.count;
     }
     geometry.setDrawRange(first, Math.max(0, end - first));
   };
@@ -266,6 +248,11 @@ export class WorldView {
     } finally {
       core.delete();
     }
+    // Nothing in the valley moves: its matrices are made once instead of every frame.
+    this.root.traverse((o) => {
+      o.updateMatrix();
+      o.matrixAutoUpdate = false;
+    });
     scene.add(this.root);
     this.timing = { coreMs: built - started, pageMs: performance.now() - built };
   }

@@ -12,7 +12,7 @@ import { Rng } from '/js/rng.js';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 const query = new URLSearchParams(location.search);
-Object.assign(window, { kit, THREE: kit.THREE, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader().setMeshoptDecoder(MeshoptDecoder) });
+Object.assign(window, { kit, THREE: kit.THREE, Look, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader().setMeshoptDecoder(MeshoptDecoder) });
 window.look = new Look(document.getElementById('gl'), { test: true, shot: query.has('shot') });
 window.ready = true;
 </script></body></html>`;

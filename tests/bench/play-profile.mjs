@@ -1,0 +1,79 @@
+// Where a frame in play spends the main thread's time at a graphics level: the page (plain modules
+// from build/dev, so that the names read) plays an autopilot run while the DevTools profiler samples
+// it; prints each function's own time and the time under it, per frame. The GPU's own work is kept
+// out as in play-frames.mjs: the GPU is drained before each frame (gl.finish, left out of the
+// figures) and the picture is cut to one pixel.
+// Run: node tests/bench/play-profile.mjs [level] [frames] (after the build)
+import { serve, launch, heldGamePage, DEV } from '../lib/browser.mjs';
+
+const LEVEL = process.argv[2] ?? 'high';
+const FRAMES = Number(process.argv[3] ?? 300);
+const TOP = 40;
+
+const server = await serve(DEV);
+const browser = await launch();
+try {
+  const page = await heldGamePage(browser);
+  await page.goto(`${server.url}?test&auto`);
+  await page.waitForFunction(() => window.game?.state === 'play', null, { timeout: 180000 });
+  const play = (frames) => page.evaluate(({ level, frames }) => {
+    const { game } = window;
+    const { renderer } = game.look;
+    const gl = renderer.getContext();
+    if (game.look.level !== level) game.look.applyGfx(level);
+    renderer.setScissorTest(true);
+    renderer.setScissor(0, 0, 1, 1);
+    let ms = 0;
+    for (let i = 0; i < frames; i++) {
+      if (game.state !== 'play') { __VN.reset({ auto: true, run: 7 }); game.look.applyGfx(level); }
+      gl.finish();
+      const t0 = performance.now();
+      game.frame(1 / 60, window.__readInput());
+      ms += performance.now() - t0;
+    }
+    renderer.setScissorTest(false);
+    return ms / frames;
+  }, { level: LEVEL, frames });
+  await play(60);  // programs, buffers and shadow maps made before the sampling
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+  await cdp.send('Profiler.start');
+  const ms = await play(FRAMES);
+  const { profile } = await cdp.send('Profiler.stop');
+
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const hits = new Map();
+  profile.samples.forEach((id, i) => hits.set(id, (hits.get(id) ?? 0) + (profile.timeDeltas[i + 1] ?? 0)));
+  const label = (n) => {
+    const f = n.callFrame;
+    const file = f.url.split('/').pop();
+    return `${f.functionName || '(anonymous)'} ${file ? `${file}:${f.lineNumber + 1}` : ''}`.trim();
+  };
+  const own = new Map(), under = new Map();
+  const walk = (n, seen) => {
+    const key = label(n);
+    let total = hits.get(n.id) ?? 0;
+    own.set(key, (own.get(key) ?? 0) + total);
+    for (const c of n.children ?? []) total += walk(byId.get(c), new Set([...seen, key]));
+    if (!seen.has(key)) under.set(key, (under.get(key) ?? 0) + total);
+    return total;
+  };
+  walk(profile.nodes[0], new Set());
+  const perFrame = (us) => (us / 1000 / FRAMES).toFixed(3).padStart(7);
+  // Native functions carry no script: under the frame they are the WebGL calls, which also hold the
+  // time the main thread waits on the GPU process when its command buffer is full.
+  const sum = (test) => [...own].filter(([k]) => test(k)).reduce((t, [, us]) => t + us, 0);
+  const native = (k) => !k.includes('.js:') && !k.startsWith('(');
+  console.log(`${LEVEL}: ${FRAMES} frames, ${ms.toFixed(2)} ms a frame round game.frame (the drain outside):`
+    + ` script ${perFrame(sum((k) => k.includes('.js:')))} ms, WebGL calls ${perFrame(sum(native))} ms,`
+    + ` garbage collector ${perFrame(sum((k) => k.startsWith('(garbage')))} ms`);
+  console.log('own time, ms a frame:');
+  for (const [k, us] of [...own].sort((a, b) => b[1] - a[1]).slice(0, TOP)) console.log(`  ${perFrame(us)}  ${k}`);
+  console.log('time under, ms a frame:');
+  for (const [k, us] of [...under].sort((a, b) => b[1] - a[1]).slice(0, TOP)) console.log(`  ${perFrame(us)}  ${k}`);
+  if (page.errors.length) console.log(`page errors: ${page.errors.join('; ')}`);
+} finally {
+  await browser.close();
+  await server.close();
+}
