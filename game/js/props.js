@@ -11,11 +11,12 @@ export class PropLibrary {
     this.libraries = libraries;
   }
 
-  // The libraries the core's props come from (its PROPS table), each file with its lighter stand-in;
-  // `loaded(name)` is told as each library is in.
+  // The libraries the core's props come from (its PROPS table), each file with its lighter stand-ins
+  // (the puff trees' far one has a fainter one again); `loaded(name)` is told as each library is in.
   static async load(props, loaded = () => {}) {
     const libraries = {};
-    await Promise.all(PropLibrary.files(props).map((name) => Promise.all([name, LIGHTER[name]].filter(Boolean).map(async (file) => {
+    const withStandIns = (name) => (name ? [name, ...withStandIns(LIGHTER[name])] : []);
+    await Promise.all(PropLibrary.files(props).map((name) => Promise.all(withStandIns(name).map(async (file) => {
       libraries[file] = await loadPropLib(file, `assets/props/${file}.glb`);
     })).then(() => loaded(name))));
     return new PropLibrary(libraries);
