@@ -214,6 +214,18 @@ describe('a scripted page', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  test('a reset while the ghost is still being read leaves no closed session behind', async () => {
+    const settled = await page.evaluate(async () => {
+      __VN.reset();
+      const first = __VN.game.ghostReady;
+      __VN.reset();
+      return (await Promise.allSettled([first, __VN.game.ghostReady])).map((r) => r.reason?.message ?? r.status);
+    });
+    assert.deepEqual(settled, ['fulfilled', 'fulfilled']);
+    assert.equal(await page.evaluate(() => __VN.step(1, 1 / 60, false)), 'menu');
+    assert.deepEqual(page.errors, []);
+  });
+
   // Last: the renderer is not the same after it.
   test('a lost graphics context says so instead of freezing, and clears when it returns', async () => {
     await page.evaluate(() => {

@@ -143,9 +143,11 @@ export class Game {
   }
 
   // The best run on this valley plays alongside the next run (the core leaves it out when the
-  // player turned the ghost off). What it says about that run: {best} or {error}.
+  // player turned the ghost off). What it says about that run: {best} or {error}. The session is
+  // read after the wait: a reset in the meantime has closed the one there was before.
   async summonGhost() {
-    this.ghost = this.core.useGhost(await this.replays.bestFor(this.seed).catch(() => null));
+    const best = await this.replays.bestFor(this.seed).catch(() => null);
+    this.ghost = this.core.useGhost(best);
     if (this.ghost.error) console.warn(`no ghost: ${this.ghost.error}`);
     const day = dailyDate(this.seed);
     ui.showDaily({ date: day ?? utcDate(), daily: Boolean(day), best: this.ghost.best });
