@@ -26,11 +26,12 @@ const CLIPS = { run: [1.1, 1.3], walk: [1.6, 1.8], idle: [2, 8], clap: [6.7, 7.1
 
 let server, browser, page;
 const loaded = {}; // file -> summary from the page
+const PUFF = ['puff', 'puffFar', 'puffFaint'];  // the puff trees, nearest first
 
 before(async () => {
   browser = await launch();
   ({ server, page } = await openModelsPage(browser));
-  for (const lib of [...Object.keys(LIBRARIES), 'natureFar']) {
+  for (const lib of [...Object.keys(LIBRARIES), 'natureFar', ...PUFF]) {
     loaded[lib] = await page.evaluate(summariseLibrary, `/assets/props/${lib}.glb`);
   }
   for (const rig of RIGS) loaded[rig] = await page.evaluate(summariseRig, `/assets/villains/${rig}.glb`);
@@ -156,6 +157,24 @@ test('every tree of the woods has a far model of its size with at most half its 
   }
 });
 
+test('puff trees: six at each detail, one mesh and material each, about the same size, fewer triangles farther away', () => {
+  const names = ['puff0', 'puff1', 'puff2', 'puff3', 'puff4', 'puff5'];
+  const size = (p) => p.max.map((v, i) => v - p.min[i]);
+  const [near] = PUFF.map((lib) => loaded[lib]);
+  PUFF.forEach((lib, i) => {
+    const { props, materials } = loaded[lib];
+    assert.deepEqual(props.map((p) => p.name), names, lib);
+    assert.ok(props.every((p) => p.meshes === 1 && Math.abs(p.min[1]) < 1e-3), `${lib}: one mesh standing on y = 0`);
+    assert.ok(materials.length === 1 && materials[0].textured && materials[0].alphaTest === 0, `${lib}: one solid textured material`);
+    props.forEach((p, k) => {
+      // the bare icosahedra of the faintest are up to a fifth narrower across their faces
+      size(p).forEach((v, axis) => assert.ok(Math.abs(v - size(near.props[k])[axis]) < 0.2 * v, `${lib}/${p.name} size ${size(p)}`));
+      assert.ok(p.triangles > 0 && size(p)[1] > 4 && size(p)[1] < 6, `${lib}/${p.name}: ${size(p)[1]} m tall`);
+      if (i > 0) assert.ok(p.triangles < loaded[PUFF[i - 1]].props[k].triangles, `${lib}/${p.name} lighter than ${PUFF[i - 1]}`);
+    });
+  });
+});
+
 test('the forge writes byte-identical files run to run', () => {
   const a = mkdtempSync(path.join(os.tmpdir(), 'forge-a-'));
   const b = mkdtempSync(path.join(os.tmpdir(), 'forge-b-'));
@@ -165,7 +184,7 @@ test('the forge writes byte-identical files run to run', () => {
     const ms = performance.now() - t0;
     execFileSync(FORGE, [b]);
     const files = ['props', 'villains', 'textures'].flatMap((d) => readdirSync(path.join(a, d)).map((f) => `${d}/${f}`));
-    assert.equal(files.length, 13);
+    assert.equal(files.length, 16);
     for (const f of files) assert.ok(readFileSync(path.join(a, f)).equals(readFileSync(path.join(b, f))), f);
     console.log(`forge: generation ${ms.toFixed(0)} ms for all ${files.length} files`);
   } finally {

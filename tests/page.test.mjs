@@ -254,9 +254,9 @@ describe("a player's page", () => {
     const seen = await page.evaluate(() => loadTexts);
     assert.ok(seen.every(([, moving]) => moving), JSON.stringify(seen));
     const texts = seen.map(([t]) => t);
-    assert.deepEqual(texts.slice(6), ['Built Vizuzed Adiduz', 'Compiled the shaders · drawing the valley…']);
-    assert.deepEqual(texts.slice(0, 6).sort(),
-      ['Loaded animals', 'Loaded casino', 'Loaded city', 'Loaded nature', 'Loaded the regulators', 'Loaded the textures']);
+    assert.deepEqual(texts.slice(-2), ['Built Vizuzed Adiduz', 'Compiled the shaders · drawing the valley…']);
+    assert.deepEqual(texts.slice(0, -2).sort(), ['Loaded animals', 'Loaded casino', 'Loaded city', 'Loaded nature',
+      'Loaded puff', 'Loaded the regulators', 'Loaded the textures']);
     assert.equal(await page.$eval('#load-bar', (el) => el.style.width), '100%');
     const t = await page.evaluate(() => window.game.bootTimes);
     assert.ok(t.build <= t.shaders && t.shaders <= t.warm, JSON.stringify(t));

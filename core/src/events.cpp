@@ -19,7 +19,6 @@ json fields(const ToastEvent& e) {
 json fields(const SoundEvent& e) {
   return {{"name", soundName(e.sound)}, {"args", e.args}, {"t", e.t}, {"combo", e.combo}};
 }
-json fields(const ComboEvent& e) { return {{"combo", e.combo}}; }
 json fields(const AudioEvent& e) { return {{"sound", e.sound}, {"music", e.music}}; }
 json fields(const MusicPauseEvent& e) { return {{"paused", e.paused}}; }
 json fields(const GfxEvent& e) { return {{"level", e.level}}; }

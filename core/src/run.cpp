@@ -36,6 +36,7 @@ void Run::start(const RunStart& s) {
                   .heading = s.heading,
                   .len = s.len});
   score = Score();
+  chimeCombo_ = score.combo;
   active.fill(0);
   burn = deadT = laserT = bullT = eatFx = 0;
   cuts = laserKills = 0;
@@ -52,7 +53,7 @@ void Run::start(const RunStart& s) {
 void Run::banner(const std::string& text, int ms, const std::string& color) { note(Event{BannerEvent{text, ms, color}}); }
 
 void Run::sound(Sound name, std::vector<int> args) {
-  note(Event{SoundEvent{name, std::move(args), t, score.combo}});
+  note(Event{SoundEvent{name, std::move(args), t, chimeCombo_}});
 }
 
 void Run::toast(const std::string& text, double x, double y, double z, std::string_view color) {

@@ -51,9 +51,8 @@ void Run::step(const StepInput& in, const Viewpoint& view) {
 bool Run::tick(double dt) {
   t += dt;
   tickPowerUps(dt);
-  int combo = score.combo;
   score.tick(dt);
-  if (score.combo != combo) note(Event{ComboEvent{score.combo}});
+  chimeCombo_ = score.combo;
   if (!dying_) return true;
   deadT -= dt;
   coins.update(dt, kFarAway, 0, kFarAway, 0, false);

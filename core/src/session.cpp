@@ -121,7 +121,7 @@ void Session::banner(const std::string& text, int ms, const std::string& color) 
   emit(BannerEvent{text, ms, color});
 }
 
-void Session::sound(Sound name) { emit(SoundEvent{name, {}, run_.t, run_.score.combo}); }
+void Session::sound(Sound name) { emit(SoundEvent{name, {}, run_.t, run_.chimeCombo()}); }
 
 std::vector<Event> Session::takeEvents() { return std::exchange(events_, {}); }
 
@@ -376,7 +376,7 @@ void Session::meterFrameRate(double dt) {
 
 void Session::voice(Run& run, bool audible) {
   if (audible)
-    for (Sound name : run.villains.sfxQueue) emit(SoundEvent{name, {}, run.t, run.score.combo});
+    for (Sound name : run.villains.sfxQueue) emit(SoundEvent{name, {}, run.t, run.chimeCombo()});
   run.villains.sfxQueue.clear();
 }
 

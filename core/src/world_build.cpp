@@ -48,7 +48,7 @@ class PropPlacer {
  public:
   PropPlacer(World& w, const PropCatalog& cat) : w_(w), cat_(cat) {}
 
-  // The page makes the puff trees itself; every other prop is in the catalogue it loaded.
+  // The puff trees are always there; every other prop is in the catalogue the page loaded.
   bool present(std::string_view lib, std::string_view name) const {
     return lib == libraryName(PropLibrary::puff) || lib == libraryName(PropLibrary::puffFar) ||
            cat_.find(std::string(lib), std::string(name));

@@ -305,6 +305,24 @@ TEST(RunEvents, TenthCoinHalvesAndPlacesTheGold) {
   EXPECT_EQ(s.run().coins.gold, -1);
 }
 
+// Each chime sounds the combo as its step began: a chain climbs the scale one coin behind the
+// flourish, and a coin after the combo lapsed starts again at the bottom.
+TEST(RunEvents, ACoinChainRaisesTheChime) {
+  Session s = playing({.seed = 3, .x = 0, .z = 0, .heading = 0});
+  for (int i = 0; i < 4; ++i) s.run().coins.add(0, 2 + i, 0);  // a step apart at least
+  run(s, 1);
+  run(s, TUNE.comboMax + TUNE.comboGrace + 0.5);
+  s.run().coins.add(s.run().sim.x, s.run().sim.z + 1, 0);
+  run(s, 0.5);
+  std::vector<int> chimes, flourishes;
+  for (const auto& e : ofKind(s.takeEvents(), "sound")) {
+    if (e["name"] == "coin") chimes.push_back(e["combo"]);
+    if (e["name"] == "combo") flourishes.push_back(e["args"][0]);
+  }
+  EXPECT_EQ(chimes, (std::vector<int>{1, 2, 3, 4, 1}));
+  EXPECT_EQ(flourishes, (std::vector<int>{2, 3, 4, 5, 2}));
+}
+
 TEST(RunEvents, PowerUpsRestartAndShieldCountsOnce) {
   Session s = playing({.seed = 1, .x = 0, .z = 0, .heading = 0});
   s.run().crates.list.push_back({0, 0, 1, Pu::Shield, 0, 1.3});

@@ -1,4 +1,5 @@
-// The model files the forge makes: four prop libraries, the lighter trees and four villain rigs.
+// The model files the forge makes: four prop libraries, the lighter trees, the puff trees at three
+// details and four villain rigs.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@ std::vector<uint8_t> buildNatureFar();
 std::vector<uint8_t> buildCity();
 std::vector<uint8_t> buildCasino();
 std::vector<uint8_t> buildAnimals();
+// The puff trees, their spheres cut `detail` times (2 near, 1 and 0 farther away).
+std::vector<uint8_t> buildPuff(int detail);
 
 enum class Villain { Banker, Sec, Irs, Fed };
 std::vector<uint8_t> buildRig(Villain v);

@@ -13,7 +13,8 @@ import { PropLibrary } from './props.js';
 import { loadForgedTextures } from './textures.js';
 import { WorldView } from './world.js';
 import { GFX } from './look.js';
-import { loadVillains, rigCatalogue, VillainsView } from './villains.js';
+import { VillainsView } from './villains.js';
+import { RigLibrary } from './rigs.js';
 import { Minimap } from './minimap.js';
 import { Replays, replayStore } from './replays.js';
 import { WatchUi } from './watchui.js';
@@ -27,7 +28,6 @@ export class Game {
     this.view = null;
     this.focus = new THREE.Vector3();
     this.state = 'loading';
-    this.combo = 1;  // the run's combo as the core last told it: the coin chime's pitch
     this.calm = false;
     ui.showState('loading');
     this.watchUi = new WatchUi(this);
@@ -42,7 +42,7 @@ export class Game {
     mark('start');
     // The forge's textures load while the core compiles; the core's tables then name the models.
     const textures = loadForgedTextures();
-    [this.props] = await Promise.all([
+    [[this.props, this.rigs]] = await Promise.all([
       loadCore().then((module) => {
         mark('core');
         this.module = module;
@@ -75,7 +75,7 @@ export class Game {
     };
     ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
     this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
-    this.villains = new VillainsView(this.look.scene, this.tables);
+    this.villains = new VillainsView(this.look.scene, this.tables, this.rigs);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
     this.marks = {
@@ -118,7 +118,7 @@ export class Game {
   // A core session over the stored values as they are now, knowing the rigs; the world comes later.
   newSession(options) {
     const core = new CoreSession(this.module, this.tables, options, readStored(this.tables.STORED_KEYS));
-    core.useRigs(rigCatalogue());
+    core.useRigs(this.rigs.catalog());
     core.setCalm(this.calm);
     return core;
   }
@@ -163,12 +163,12 @@ export class Game {
   async loadModels(textures) {
     let done = 0;
     const report = (what) => ui.progress(++done, this.bootSteps, what);
-    const [props] = await Promise.all([
+    const [props, rigs] = await Promise.all([
       PropLibrary.load(this.tables.PROPS, (name) => report(`Loaded ${name}`)),
-      loadVillains(this.tables.KINDS).then(() => report('Loaded the regulators')),
+      RigLibrary.load(this.tables.KINDS, () => report('Loaded the regulators')),
       textures.then(() => report('Loaded the textures')),
     ]);
-    return props;
+    return [props, rigs];
   }
 
   resize() {
@@ -312,7 +312,7 @@ export class Game {
   sfx(name, args, t, combo) {
     if (!Object.hasOwn(SFX, name)) return this.fault(`no effect for the core's sound "${name}"`);
     if (this.query.film && Array.isArray(window.__sfxLog)) window.__sfxLog.push({ name, args, t, combo });
-    if (!this.query.test) play(name, args, this.combo);
+    if (!this.query.test) play(name, args, combo);
   }
 }
 
@@ -322,7 +322,6 @@ export const EVENTS = {
   store: (g, e) => writeStored(e.key, e.value),
   banner: (g, e) => ui.banner(e.text, e.ms, e.color),
   sound: (g, e) => g.sfx(e.name, e.args, e.t, e.combo),
-  combo: (g, e) => { g.combo = e.combo; },
   // Scripted runs make no sound at all: not even an audio context is opened.
   audio: (g, e) => { if (!g.query.test) { initAudio(); setSound(e.sound); setMusic(e.music); } },
   musicPause: (g, e) => pauseMusic(e.paused),

@@ -1,17 +1,7 @@
 // The valley's textures, each made once and shared. Those that cost more to paint than to decode come
 // from the forge as pictures (the grass, the asphalt, the ripples, the trench wall); the rest are drawn
-// on canvases. Seeded ones use a private scribble stream (Park–Miller, as the forge's do), so they
-// look the same on every launch; the path and the expressway use the page's own random and vary a little.
+// on canvases; the path and the expressway use the page's own random and vary a little.
 import { THREE, bitmapTex, canvasTex, withStops } from './kit.js';
-
-// Looks-only stream: k = k × 16807 mod 2147483647 (exact in doubles), a value in (0, 1).
-export function scribble(seed) {
-  let k = seed;
-  return () => {
-    k = (k * 16807) % 2147483647;
-    return k / 2147483647;
-  };
-}
 
 const cache = new Map();
 function once(key, make) {

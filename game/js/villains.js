@@ -2,21 +2,8 @@
 // rings and badges, and the behaviour props (dirt ring, flying clipboard and target ring, money
 // printer, banknotes). Every decision (where, which clip, when) is the core's; this module draws the
 // looks the core writes for each villain, a fixed stride of named floats apiece.
-import { THREE, SkeletonUtils, loadGLB, mat, mesh, sphere, rbox, canvasTex, mergeGeometries } from './kit.js';
+import { THREE, SkeletonUtils, mat, mesh, sphere, rbox, canvasTex, mergeGeometries } from './kit.js';
 import { KIND_SHAPES, kindColour } from './palette.js';
-
-const protos = {};
-
-// The rigs of the core's KINDS table, each from the file it names.
-export async function loadVillains(kinds) {
-  const loaded = await Promise.all(kinds.map((k) => loadGLB(k.file)));
-  kinds.forEach((k, i) => { protos[k.key] = loaded[i]; });
-}
-
-// What the core needs to know of the rigs: {kind: [clip names]}.
-export function rigCatalogue() {
-  return Object.fromEntries(Object.entries(protos).map(([kind, rig]) => [kind, rig.animations.map((c) => c.name)]));
-}
 
 const BIG_HEAD = 3.2;
 const LIMBS = ['LeftArm', 'RightArm', 'LeftUpLeg', 'RightUpLeg'];
@@ -187,10 +174,9 @@ function sealBand() {
   return band;
 }
 
-// A new body of a kind, `height` tall at rest (before the head grows), feet on y = 0.
-export function makeModel(kind, height) {
-  const proto = protos[kind];
-  const model = SkeletonUtils.clone(proto.scene);
+// A new body of a kind from its rig, `height` tall at rest (before the head grows), feet on y = 0.
+export function makeModel(rig, kind, height) {
+  const model = SkeletonUtils.clone(rig.scene);
   model.traverse((o) => {
     if (!o.isMesh) return;
     o.castShadow = o.receiveShadow = true;
@@ -232,7 +218,7 @@ export function makeModel(kind, height) {
     wear('bag', 'RightHand', moneyBag(0.36), at('RightHand', 0, -0.2, 0));
   }
   const mixer = new THREE.AnimationMixer(model);
-  const acts = Object.fromEntries(proto.animations.map((clip) => [clip.name, mixer.clipAction(clip)]));
+  const acts = Object.fromEntries(rig.animations.map((clip) => [clip.name, mixer.clipAction(clip)]));
   const limbs = LIMBS.map((n) => bone(model, n)).filter(Boolean);
   return { root, model, mixer, acts, head, limbs, spine: bone(model, 'Spine'), clip: null, restHeight, feet: _box.min.y, worn };
 }
@@ -278,10 +264,12 @@ function ringGeometry({ corners, turn, hollow }) {
 // The regulators' views: a body and its props per villain id, made when the id first shows and
 // dropped when it leaves the scene.
 export class VillainsView {
-  // `tables`: the core's KINDS and VILLAIN tables (clip names, sizes, the looks' field names).
-  constructor(scene, tables) {
+  // `tables`: the core's KINDS and VILLAIN tables (clip names, sizes, the looks' field names);
+  // `rigs`: the RigLibrary the bodies are cloned from.
+  constructor(scene, tables, rigs) {
     const { HEIGHT, CLIPS, FIELDS } = tables.VILLAIN;
     this.scene = scene;
+    this.rigs = rigs;
     this.kinds = tables.KINDS;
     this.clips = CLIPS;
     this.height = 1.5 * HEIGHT;
@@ -340,7 +328,7 @@ export class VillainsView {
   }
 
   make(kind) {
-    const m = makeModel(kind, this.height);
+    const m = makeModel(this.rigs.get(kind), kind, this.height);
     const k = this.kinds.findIndex((info) => info.key === kind);
     const ring = mesh(this.ringGeos[k], this.ringMats[k], { cast: false, recv: false });
     ring.position.y = 0.06;

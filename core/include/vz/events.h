@@ -39,14 +39,12 @@ struct ToastEvent {
   double x, y, z;
   std::string color;
 };
-// `t`: the run time it sounds at; `combo`: the combo then, for the chime's pitch.
+// `t`: the run time it sounds at; `combo`: the combo as that step began, the coin chime's pitch
+// (the step's coins raise the combo after their chimes).
 struct SoundEvent {
   Sound sound;
   std::vector<int> args;
   double t;
-  int combo;
-};
-struct ComboEvent {
   int combo;
 };
 struct AudioEvent {
@@ -102,7 +100,6 @@ struct HudEvent {
   X(menu, MenuEvent)                 /* fill the menu's options */                                    \
   X(store, StoreEvent)               /* write a stored value */                                       \
   X(banner, BannerEvent) X(toast, ToastEvent) X(sound, SoundEvent)                                    \
-  X(combo, ComboEvent)               /* the sound module's combo */                                   \
   X(audio, AudioEvent)               /* sound and music switched on or off */                         \
   X(musicPause, MusicPauseEvent)     /* the music sequencer holds or goes on */                       \
   X(gfx, GfxEvent)                   /* the graphics level in force */                                \
@@ -114,9 +111,9 @@ struct HudEvent {
   X(hud, HudEvent)                   /* the HUD's texts that changed */
 
 // One thing for the page to do.
-using Event = std::variant<StateEvent, MenuEvent, StoreEvent, BannerEvent, ToastEvent, SoundEvent, ComboEvent,
-                           AudioEvent, MusicPauseEvent, GfxEvent, HintEvent, OverEvent, FpsEvent, ViewNameEvent,
-                           WatchEvent, HudEvent>;
+using Event = std::variant<StateEvent, MenuEvent, StoreEvent, BannerEvent, ToastEvent, SoundEvent, AudioEvent,
+                           MusicPauseEvent, GfxEvent, HintEvent, OverEvent, FpsEvent, ViewNameEvent, WatchEvent,
+                           HudEvent>;
 
 #define VZ_EVENT_NAME(name, Type) std::string_view(#name),
 inline constexpr std::array EVENT_KINDS = {VZ_EVENTS(VZ_EVENT_NAME)};

@@ -112,6 +112,8 @@ class Run {
   // The dying time has run out: the run is over.
   bool ended() const { return dying_ && deadT <= 0; }
   bool on(int k) const { return active[k] > 0; }
+  // The combo as this step began, before its coins count: the one the coin chime sounds.
+  int chimeCombo() const { return chimeCombo_; }
 
   // The run's state, read by the frame packer, the autopilot and the tests.
   double t = 0;  // seconds of run time
@@ -180,6 +182,7 @@ class Run {
   RunRules rules_;
   RigCatalog rigs_ = RigCatalog::complete();
   double sens_ = 1;
+  int chimeCombo_ = 1;
   bool dying_ = false;
   std::vector<RunNote> notes_;
   std::vector<int> inside_, near_;  // reused by the step
