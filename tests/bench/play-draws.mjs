@@ -14,7 +14,7 @@ try {
   await page.goto(`${server.url}?test&auto`);
   await page.waitForFunction(() => window.game?.state === 'play', null, { timeout: 180000 });
   for (const level of LEVELS) {
-    const rows = await page.evaluate(({ level, seconds }) => {
+    const { mean: rows, most } = await page.evaluate(({ level, seconds }) => {
       const { game } = window;
       const { renderer, camera: eye } = game.look;
       const { info } = renderer;
@@ -39,18 +39,28 @@ try {
       renderer.setScissor(0, 0, 1, 1);
       __VN.reset({ auto: true, run: 7 });
       game.look.applyGfx(level);
+      // the frame with the most draw calls, by object
+      let most = { calls: -1, rows: [] };
       for (let s = 0; s < seconds; s++) {
         __VN.step(59, 1 / 60, false);
+        const before = new Map([...byName].map(([key, r]) => [key, r.calls]));
         game.frame(1 / 60, window.__readInput());
+        const rows = [...byName].map(([key, r]) => ({ key, calls: r.calls - (before.get(key) ?? 0) })).filter((r) => r.calls);
+        const calls = rows.reduce((n, r) => n + r.calls, 0);
+        if (calls > most.calls) most = { calls, rows };
       }
       renderer.renderBufferDirect = direct;
       renderer.setScissorTest(false);
-      return [...byName].map(([key, r]) => ({ key, calls: r.calls / seconds, triangles: r.triangles / seconds }));
+      return {
+        mean: [...byName].map(([key, r]) => ({ key, calls: r.calls / seconds, triangles: r.triangles / seconds })),
+        most,
+      };
     }, { level, seconds: SECONDS });
     rows.sort((a, b) => b.calls - a.calls || b.triangles - a.triangles);
     const total = (pass) => rows.filter((r) => r.key.startsWith(pass)).reduce((t, r) => [t[0] + r.calls, t[1] + r.triangles], [0, 0]);
     console.log(`${level}: main ${total('main').map(Math.round).join(' calls, ')} triangles; shadow ${total('shadow').map(Math.round).join(' calls, ')} triangles; other ${total('other').map(Math.round).join(' calls, ')} triangles`);
     for (const r of rows) console.log(`  ${r.key.padEnd(40)} ${r.calls.toFixed(1).padStart(6)} calls ${Math.round(r.triangles).toString().padStart(8)} triangles`);
+    console.log(`  the frame with the most draw calls, ${most.calls}: ${most.rows.sort((a, b) => b.calls - a.calls).map((r) => `${r.key} ${r.calls}`).join(', ')}`);
   }
   if (page.errors.length) console.log(`page errors: ${page.errors.join('; ')}`);
 } finally {
