@@ -2,7 +2,7 @@
 // the main and the shadow pass, by object (its first named ancestor below the scene), averaged over
 // an autopilot run sampled each second.
 // Run: node tests/bench/play-draws.mjs [seconds] (after the build)
-import { serve, launch, heldGamePage } from '../lib/browser.mjs';
+import { serve, launch, openHeld } from '../lib/browser.mjs';
 
 const SECONDS = Number(process.argv[2] ?? 20);
 const LEVELS = (process.argv[3] ?? 'high,medium,low').split(',');
@@ -10,9 +10,7 @@ const LEVELS = (process.argv[3] ?? 'high,medium,low').split(',');
 const server = await serve();
 const browser = await launch();
 try {
-  const page = await heldGamePage(browser);
-  await page.goto(`${server.url}?test&auto`);
-  await page.waitForFunction(() => window.game?.state === 'play', null, { timeout: 180000 });
+  const page = await openHeld(browser, server.url, '?test&auto', 'play');
   for (const level of LEVELS) {
     const { mean: rows, most } = await page.evaluate(({ level, seconds }) => {
       const { game } = window;

@@ -7,7 +7,7 @@
 // main thread the same either way. Each sample is the quickest of a few frames in a row, which
 // keeps other processes' time on the shared cores out of the figure.
 // Run: node tests/bench/play-frames.mjs [seconds] (after the build)
-import { serve, launch, heldGamePage } from '../lib/browser.mjs';
+import { serve, launch, openHeld } from '../lib/browser.mjs';
 
 const SECONDS = Number(process.argv[2] ?? 60);
 const TRIES = 5;
@@ -18,9 +18,7 @@ const MAX_CALLS = 150;  // fewer than this at every level
 const server = await serve();
 const browser = await launch();
 try {
-  const page = await heldGamePage(browser);
-  await page.goto(`${server.url}?test&auto`);
-  await page.waitForFunction(() => window.game?.state === 'play', null, { timeout: 180000 });
+  const page = await openHeld(browser, server.url, '?test&auto', 'play');
   for (const level of Object.keys(BUDGET)) {
     const samples = await page.evaluate(({ level, seconds, tries, places }) => {
       const { game } = window;

@@ -4,7 +4,7 @@
 // out as in play-frames.mjs: the GPU is drained before each frame (gl.finish, left out of the
 // figures) and the picture is cut to one pixel.
 // Run: node tests/bench/play-profile.mjs [level] [frames] (after the build)
-import { serve, launch, heldGamePage, DEV } from '../lib/browser.mjs';
+import { serve, launch, openHeld, DEV } from '../lib/browser.mjs';
 
 const LEVEL = process.argv[2] ?? 'high';
 const FRAMES = Number(process.argv[3] ?? 300);
@@ -13,9 +13,7 @@ const TOP = 40;
 const server = await serve(DEV);
 const browser = await launch();
 try {
-  const page = await heldGamePage(browser);
-  await page.goto(`${server.url}?test&auto`);
-  await page.waitForFunction(() => window.game?.state === 'play', null, { timeout: 180000 });
+  const page = await openHeld(browser, server.url, '?test&auto', 'play');
   const play = (frames) => page.evaluate(({ level, frames }) => {
     const { game } = window;
     const { renderer } = game.look;

@@ -16,11 +16,11 @@ export async function open(browser, url, { width = 1280, height = 720 } = {}) {
   return page;
 }
 
-// Opens the page in scripted mode, held, and waits for its menu: the caller owns the renderer from
-// then on and draws only the frames it looks at.
-export async function openHeld(browser, url, query = '?test') {
+// Opens the page in scripted mode, held, and waits for its menu (or for `state`, e.g. 'play' with
+// `&auto`): the caller owns the renderer from then on and draws only the frames it looks at.
+export async function openHeld(browser, url, query = '?test', state = 'menu') {
   const page = await heldGamePage(browser);
   await page.goto(`${url}${query}`);
-  await page.waitForFunction(() => document.body.dataset.state === 'menu', null, { timeout: 180000 });
+  await page.waitForFunction((state) => document.body.dataset.state === state, state, { timeout: 180000 });
   return page;
 }
