@@ -10,6 +10,8 @@ before(async () => {
   server = await serve();
   browser = await launch();
   page = await openHeld(browser, server.url, '?test');
+  // what only play shows (the minimap), made as a run's start would, so each case runs alone too
+  await page.evaluate(() => game.preparePlay());
 });
 after(async () => {
   await browser?.close();
