@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "vz/fmath.h"
 
@@ -13,6 +14,7 @@ constexpr double kUnderDeckBack = 7.5, kUnderDeckUp = 2.6;  // the most room the
 // The camera stays this far under a deck's top: clear of the underside of the tunnel's lid (1.13 m
 // thick) and of a bridge's slab (1 m), so the ceiling is seen from below, not grazed.
 constexpr double kBelowDeck = 2.0;
+constexpr double kWallGap = 0.6;                            // the camera keeps this far in from a trench wall
 constexpr double kHeadLift = 1.6;                           // head point above the snake's y, in radii
 constexpr double kLens = 6, kCalmLens = 1.5;                // the lens eases toward its view's fov at this rate per s
 
@@ -72,6 +74,7 @@ void CameraRig::update(double dt, const ZivorSim& sim) {
   Surface below = world_.surface(sim.x, sim.z, sim.y + 0.5);
   follow(dt, goal(sim.y, head, k, portrait, under));
   clampHeight(sim.y, under, below);
+  if (!isView(v, "classic")) keepOffWalls(head, pos);
 
   eye = pos;
   if (shake > 0) {
@@ -116,6 +119,7 @@ CameraRig::Goal CameraRig::goal(double snakeY, const Vec3& head, double k, bool 
   Vec3 aim{head.x + fx * reach, head.y + 0.6, head.z + fz * reach};
   if (ducking) g.y = std::min(g.y, world_.deckY(world_.decks[under], head.x, head.z) - kBelowDeck);
   clearGround(head, g, snakeY, ducking);
+  keepOffWalls(head, g);
   return {g, aim};
 }
 
@@ -133,6 +137,13 @@ void CameraRig::clearGround(const Vec3& head, Vec3& g, double snakeY, bool ducki
     double top = world_.deckY(world_.decks[d], p.x, p.z);
     if (p.y < top + 0.8 && snakeY > top - 1) g.y = std::max(g.y, top + 1.2);
   }
+}
+
+// Brings p in toward the head, to keep clear of the first trench wall face between them: under a
+// deck the camera cannot rise over a wall, and in the open the ground's coarse grid slopes where
+// the wall stands straight.
+void CameraRig::keepOffWalls(const Vec3& head, Vec3& p) const {
+  if (std::optional<double> t = world_.trenchWallCrossing(head, p, kWallGap)) p = head + (p - head) * *t;
 }
 
 void CameraRig::follow(double dt, const Goal& g) {

@@ -264,19 +264,15 @@ MeshData trenchWallMesh(const World& w) {
   MeshData m{"trench-walls", "wall", true};
   MeshBuilder b(m);
   const Lane& ex = w.express();
-  const size_t n = ex.pts.size();
-  auto tangent = [&](size_t i) { return norm(ex.pts[std::min(i + 1, n - 1)] - ex.pts[i ? i - 1 : 0]); };
   double run = 0;
   for (double s : {-1.0, 1.0})
-    for (size_t k = 0; k + 1 < n; ++k) {
+    for (size_t k = 0; k + 1 < ex.pts.size(); ++k) {
       const double u0 = run / 6;
       run += length(ex.pts[k + 1] - ex.pts[k]);
-      if (ex.ground[k] - ex.h[k] < 0.35 && ex.ground[k + 1] - ex.h[k + 1] < 0.35) continue;
+      if (!w.trenchWalled(k)) continue;
       uint32_t face[2][2], cap[2][2];
       for (int e = 0; e < 2; ++e) {
-        const size_t i = k + e;
-        Vec2 out = ccw(tangent(i)) * s, inner = ex.pts[i] + out * TRENCH_HALF, outer = ex.pts[i] + out * (TRENCH_HALF + 4.2);
-        double top = std::max(ex.ground[i], w.height(outer.x, outer.z)) + 0.45, foot = ex.h[i] - 0.2;
+        auto [out, inner, outer, foot, top] = w.trenchWallEnd(k + e, s);
         // Under a deck the wall ends inside its slab rather than poking up through the roadway.
         for (Vec2 p : {inner, outer})
           if (int d = w.deckAt(p.x, p.z); d >= 0) top = std::min(top, w.deckY(w.decks[d], p.x, p.z) - 0.25);

@@ -153,24 +153,14 @@ void World::pierColliders() {
 }
 
 void World::trenchWallColliders() {
-  const Lane& ex = express();
-  const size_t n = ex.pts.size();
-  auto tangent = [&](size_t i) { return norm(ex.pts[std::min(i + 1, n - 1)] - ex.pts[i ? i - 1 : 0]); };
   for (double s : {-1.0, 1.0})
-    for (size_t k = 0; k + 1 < n; k += 2) {
-      if (ex.ground[k] - ex.h[k] < 0.35 && ex.ground[k + 1] - ex.h[k + 1] < 0.35) continue;
-      Vec2 inner[2], outer[2];
-      double top[2];
-      for (int e = 0; e < 2; ++e) {
-        Vec2 out = ccw(tangent(k + e)) * s;
-        inner[e] = ex.pts[k + e] + out * TRENCH_HALF;
-        outer[e] = ex.pts[k + e] + out * (TRENCH_HALF + 4.2);
-        top[e] = std::max(ex.ground[k + e], height(outer[e].x, outer[e].z)) + 0.45;
-      }
-      Vec2 c = (inner[0] + inner[1] + outer[0] + outer[1]) * 0.25;
+    for (size_t k = 0; k + 1 < express().pts.size(); k += 2) {
+      if (!trenchWalled(k)) continue;
+      TrenchWallEnd e[2] = {trenchWallEnd(k, s), trenchWallEnd(k + 1, s)};
+      Vec2 c = (e[0].inner + e[1].inner + e[0].outer + e[1].outer) * 0.25;
       if (deckAt(c.x, c.z) >= 0) continue;
-      Vec2 run = inner[1] - inner[0];
-      addCollider(Collider::box(c.x, c.z, 2.1, length(run) + 0.3, fm::atan2(run.x, run.z), std::max(top[0], top[1])));
+      Vec2 run = e[1].inner - e[0].inner;
+      addCollider(Collider::box(c.x, c.z, 2.1, length(run) + 0.3, fm::atan2(run.x, run.z), std::max(e[0].top, e[1].top)));
     }
 }
 

@@ -218,6 +218,43 @@ bool World::open(double x, double z, double clearLane) const {
          laneDist(x, z) > clearLane && !isWater(x, z) && !solid(x, z, 1.5);
 }
 
+bool World::trenchWalled(size_t k) const {
+  const Lane& ex = express();
+  return ex.ground[k] - ex.h[k] >= 0.35 || ex.ground[k + 1] - ex.h[k + 1] >= 0.35;
+}
+
+TrenchWallEnd World::trenchWallEnd(size_t i, double side) const {
+  const Lane& ex = express();
+  const size_t n = ex.pts.size();
+  Vec2 out = ccw(norm(ex.pts[std::min(i + 1, n - 1)] - ex.pts[i ? i - 1 : 0])) * side;
+  Vec2 inner = ex.pts[i] + out * TRENCH_HALF, outer = ex.pts[i] + out * (TRENCH_HALF + 4.2);
+  return {out, inner, outer, ex.h[i] - 0.2, std::max(ex.ground[i], height(outer.x, outer.z)) + 0.45};
+}
+
+std::optional<double> World::trenchWallCrossing(const Vec3& a, const Vec3& b, double clearance) const {
+  const Lane& ex = express();
+  const double dx = b.x - a.x, dz = b.z - a.z, reach = std::hypot(dx, dz) + TRENCH_HALF + 2;
+  std::optional<double> first;
+  for (size_t k = 0; k + 1 < ex.pts.size(); ++k) {
+    if (std::hypot(ex.pts[k].x - a.x, ex.pts[k].z - a.z) > reach || !trenchWalled(k)) continue;
+    for (double side : {-1.0, 1.0}) {
+      TrenchWallEnd e0 = trenchWallEnd(k, side), e1 = trenchWallEnd(k + 1, side);
+      if (dx * e0.out.x + dz * e0.out.z <= 0) continue;  // heading back into the trench
+      // a + t d meets the line kept clear in front of the face, p0 + u w.
+      const Vec2 p0 = e0.inner - e0.out * clearance, p1 = e1.inner - e1.out * clearance;
+      const double wx = p1.x - p0.x, wz = p1.z - p0.z, den = dx * wz - dz * wx;
+      if (std::fabs(den) < 1e-12) continue;
+      const double ox = p0.x - a.x, oz = p0.z - a.z;
+      const double t = (ox * wz - oz * wx) / den, u = (ox * dz - oz * dx) / den;
+      if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+      const double y = a.y + (b.y - a.y) * t;
+      if (y > e0.foot + (e1.foot - e0.foot) * u && y < e0.top + (e1.top - e0.top) * u && (!first || t < *first))
+        first = t;
+    }
+  }
+  return first;
+}
+
 void World::fadeOccluders(std::span<const uint32_t> hidden, double dt) {
   faded.clear();
   for (size_t i = 0; i < occluders.size(); ++i) {

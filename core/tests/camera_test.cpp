@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -274,6 +275,44 @@ TEST(CameraGround, HardFloorAboveGroundAndOpenWater) {
     rig.update(0, c.s);
     EXPECT_DOUBLE_EQ(rig.pos.y, c.floor) << c.what;
   }
+}
+
+// Under the tunnel's lid the camera cannot rise over the trench walls, so it comes in short of
+// them: across the trench, every heading, the eye stays between the walls (it once sat inside one
+// at the tunnel's mouth, showing a grey wall for the whole frame).
+TEST(CameraWalls, StaysBetweenTheTrenchWallsUnderTheLid) {
+  const World& w = genesis();
+  const vz::Deck& tunnel = w.decks[0];
+  ASSERT_TRUE(tunnel.tunnel);
+  const vz::Lane& ex = w.express();
+  auto fromCentreline = [&](double x, double z) {
+    double best = 1e9;
+    for (size_t k = 0; k + 1 < ex.pts.size(); ++k) {
+      vz::Vec2 a = ex.pts[k], d = ex.pts[k + 1] - a;
+      double t = std::clamp(((x - a.x) * d.x + (z - a.z) * d.z) / (d.x * d.x + d.z * d.z), 0.0, 1.0);
+      best = std::min(best, std::hypot(x - a.x - d.x * t, z - a.z - d.z * t));
+    }
+    return best;
+  };
+  int pulled = 0;
+  for (double along : {-0.4, 0.0, 0.3})
+    for (double across : {-4.0, 0.0, 4.0}) {
+      double x = tunnel.x + tunnel.ex * along * tunnel.len - tunnel.ez * across;
+      double z = tunnel.z + tunnel.ez * along * tunnel.len + tunnel.ex * across;
+      ZivorSim s = snakeAt(x, w.surface(x, z, tunnel.floor + 0.5).y, z, 0, 180);
+      ASSERT_GE(w.deckAt(x, z), 0);
+      for (int a = 0; a < 16; ++a) {
+        s.heading = a * kPi / 8;
+        for (const char* view : {"chase", "high", "head"}) {
+          CameraRig rig = rigIn(view);
+          for (int f = 0; f < 40; ++f) rig.update(1.0 / 60, s);
+          EXPECT_LT(fromCentreline(rig.pos.x, rig.pos.z), vz::World::TRENCH_HALF - 0.3)
+              << view << " along " << along << " across " << across << " heading " << a;
+          if (behind(rig, s) < 7) ++pulled;
+        }
+      }
+    }
+  EXPECT_GT(pulled, 30) << "headings across the trench should bring the camera in";
 }
 
 TEST(CameraShake, KickKeepsTheStrongerShakeAndDiesOut) {

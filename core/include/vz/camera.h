@@ -66,6 +66,7 @@ class CameraRig {
   int deckAbove(const Vec3& head, double snakeY) const;
   Goal goal(double snakeY, const Vec3& head, double k, bool portrait, int under) const;
   void clearGround(const Vec3& head, Vec3& g, double snakeY, bool ducking) const;
+  void keepOffWalls(const Vec3& head, Vec3& p) const;
   void follow(double dt, const Goal& g);
   void clampHeight(double snakeY, int under, const Surface& below);
   void easeLens(double dt, bool portrait);

@@ -18,6 +18,7 @@
 #include "vz/props.h"
 #include "vz/rng.h"
 #include "vz/roadnet.h"
+#include "vz/vec3.h"
 
 namespace vz {
 
@@ -139,6 +140,13 @@ struct Spot {
   double x, z;
 };
 
+// One end of a trench wall panel: its face stands at `inner` from `foot` to `top`, its grassy cap
+// reaches out to `outer` along the unit `out`. The top is the field's, before a deck trims it.
+struct TrenchWallEnd {
+  Vec2 out, inner, outer;
+  double foot, top;
+};
+
 struct Homes {
   std::vector<int> banker;  // lane indices of every road
   std::vector<Spot> dig, printer, irs;
@@ -191,6 +199,14 @@ class World {
   bool open(double x, double z, double clearLane = 6) const;
   // Sinks the hidden occluders and regrows the rest; the indices whose k changed go to `faded`.
   void fadeOccluders(std::span<const uint32_t> hidden, double dt);
+
+  // Whether the expressway between its points k and k + 1 is sunk deep enough to have walls.
+  bool trenchWalled(size_t k) const;
+  // The wall's end at expressway point i on one side (-1 or 1).
+  TrenchWallEnd trenchWallEnd(size_t i, double side) const;
+  // How far along the segment from a to b, heading out of the trench, it first comes within
+  // `clearance` of a wall's face, as a fraction; nothing when it stays clear (over a top is clear).
+  std::optional<double> trenchWallCrossing(const Vec3& a, const Vec3& b, double clearance) const;
 
   std::span<const DeckSample> path(const Deck& d) const { return {deckPath.data() + d.pathBegin, d.pathCount}; }
   // Pier positions in deck-local coordinates [across the lane, along it].
