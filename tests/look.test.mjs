@@ -344,7 +344,7 @@ test('choosing by cells of the ground shows exactly what testing every placement
 });
 
 test('the sky, the clouds and the environment light', async () => {
-  const got = await page.evaluate(() => {
+  const got = await page.evaluate(async () => {
     const { sky, clouds, scene } = look;
     const m = sky.material;
     const hex = (k) => m.uniforms[k].value.getHexString();
@@ -355,7 +355,8 @@ test('the sky, the clouds and the environment light', async () => {
       mat4.decompose(p, q, s);
       puffs.push([Math.hypot(p.x, p.z), p.y, s.y / s.x]);
     }
-    look.envMap();
+    await textures.loadForgedTextures();
+    look.useEnvironment(textures.environmentTex());
     return {
       sky: [sky.name, sky.renderOrder, sky.frustumCulled, m.depthWrite, m.side === THREE.BackSide, m.fog, m.toneMapped,
         sky.geometry.parameters.radius, sky.geometry.parameters.widthSegments, sky.geometry.parameters.heightSegments],
@@ -363,7 +364,7 @@ test('the sky, the clouds and the environment light', async () => {
       clouds: [clouds.count, clouds.material.fog, clouds.castShadow, clouds.receiveShadow, clouds.material.roughness,
         clouds.material.emissive.getHexString(), clouds.material.emissiveIntensity],
       puffs,
-      env: [scene.environment?.isTexture, scene.environmentIntensity],
+      env: [scene.environment.mapping === THREE.CubeUVReflectionMapping, scene.environment.image.height, scene.environmentIntensity],
       fog: [scene.fog.color.getHexString(), scene.fog.near, scene.fog.far],
       lens: [look.camera.fov, look.camera.near, look.camera.far],
       renderer: [look.renderer.toneMapping === THREE.NeutralToneMapping, look.renderer.toneMappingExposure,
@@ -381,7 +382,7 @@ test('the sky, the clouds and the environment light', async () => {
     // a cloud stands 380..900 m out and 110..220 m up; its puffs spread at most 34 m round it
     assert.ok(d > 380 - 40 && d < 900 + 40 && y > 110 && y < 220 + 40 && Math.abs(flat - 0.8) < 1e-6, `${d} ${y} ${flat}`);
   }
-  assert.deepEqual(got.env, [true, 0.7]);
+  assert.deepEqual(got.env, [true, 1024, 0.7]);
   assert.deepEqual(got.fog, ['eaf0ff', 170, 720]);
   assert.deepEqual(got.lens, [60, 0.1, 2400]);
   assert.deepEqual(got.renderer, [true, 1, 'srgb', true]);
@@ -511,13 +512,14 @@ test('per frame: the shadow box snaps to whole texels round the focus; the sky f
 });
 
 test('a material with its own environment strength keeps it when drawn', async () => {
-  const got = await page.evaluate(() => {
+  const got = await page.evaluate(async () => {
+    await textures.loadForgedTextures();
     const own = kit.mat({ color: '#45abcf', rough: 0.08 });
     own.envMapIntensity = 1.4;
     const borrowed = kit.mat({});
     const meshes = [own, borrowed].map((m) => new THREE.Mesh(new THREE.PlaneGeometry(), m));
     look.scene.add(...meshes);
-    look.envMap([own]);
+    look.useEnvironment(textures.environmentTex(), [own]);
     look.camera.position.set(0, 0, 3);
     look.camera.lookAt(0, 0, 0);
     look.renderer.setSize(32, 18, false);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 
+#include "environment.h"
 #include "models.h"
 #include "output.h"
 #include "valley_textures.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
       {"textures/asphalt.webp", [] { return forge::encodeWebp(forge::valleyAsphalt()); }},
       {"textures/ripples.webp", [] { return forge::encodeWebpLossless(forge::valleyWaterNormal()); }},
       {"textures/wall.webp", [] { return forge::encodeWebp(forge::valleyWall(vz::WALL_GRASS_V)); }},
+      {"textures/environment.webp", [] { return forge::encodeWebpLossless(forge::environmentLight()); }},
   };
   std::filesystem::path out = argv[1];
   try {

@@ -10,7 +10,7 @@ import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { PropLibrary } from './props.js';
-import { loadForgedTextures } from './textures.js';
+import { loadForgedTextures, environmentTex } from './textures.js';
 import { WorldView } from './world.js';
 import { GFX } from './look.js';
 import { VillainsView } from './villains.js';
@@ -74,7 +74,7 @@ export class Game {
       this.view?.useLevel(gfx);
     };
     ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
-    this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
+    this.look.useEnvironment(environmentTex(), [this.worldView.materials.stream, this.worldView.materials.lake]);
     this.villains = new VillainsView(this.look.scene, this.tables, this.rigs);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);
