@@ -184,7 +184,10 @@ test('the forge writes byte-identical files run to run', () => {
     const ms = performance.now() - t0;
     execFileSync(FORGE, [b]);
     const files = ['props', 'villains', 'textures'].flatMap((d) => readdirSync(path.join(a, d)).map((f) => `${d}/${f}`));
-    assert.equal(files.length, 16);
+    assert.equal(files.length, 17);
+    // the list the page loads ahead names every model
+    assert.deepEqual(JSON.parse(readFileSync(path.join(a, 'models.json'), 'utf8')).sort(), files.filter((f) => f.endsWith('.glb')).sort());
+    files.push('models.json');
     for (const f of files) assert.ok(readFileSync(path.join(a, f)).equals(readFileSync(path.join(b, f))), f);
     console.log(`forge: generation ${ms.toFixed(0)} ms for all ${files.length} files`);
   } finally {

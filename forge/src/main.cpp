@@ -1,8 +1,12 @@
-// vorna-forge <output folder>: writes props/*.glb, villains/*.glb and textures/*.webp under the folder.
+// vorna-forge <output folder>: writes props/*.glb, villains/*.glb and textures/*.webp under the folder,
+// and models.json, the list of the models, so that the page can start loading them before its core
+// has said which it needs.
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "environment.h"
 #include "models.h"
@@ -37,13 +41,17 @@ int main(int argc, char** argv) {
   };
   std::filesystem::path out = argv[1];
   try {
+    std::string models = "[";
     for (const auto& [name, build] : files) {
+      if (std::string_view(name).ends_with(".glb")) models += (models.size() > 1 ? ",\"" : "\"") + std::string(name) + "\"";
       auto start = std::chrono::steady_clock::now();
       auto bytes = build();
       forge::writeFileAtomically(out / name, bytes);
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       std::printf("%-22s %9zu bytes %7.0f ms\n", name, bytes.size(), ms);
     }
+    models += "]\n";
+    forge::writeFileAtomically(out / "models.json", std::vector<uint8_t>(models.begin(), models.end()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vorna-forge: %s\n", e.what());
     return 1;

@@ -168,6 +168,14 @@ export function loadGLB(path) {
   return loads.get(path);
 }
 
+// Starts loading every model the forge lists in `folder`/models.json, before anyone asks for them:
+// whoever does later gets the load under way. A file nobody asks for fails quietly.
+export async function prefetchModels(folder) {
+  const response = await fetch(`${folder}/models.json`);
+  if (!response.ok) return;
+  for (const file of await response.json()) loadGLB(`${folder}/${file}`).catch(() => {});
+}
+
 // Per-library material tweaks.
 const ADJUST = {
   // The city's lights would glare beside the soft props.
