@@ -26,7 +26,7 @@ import { WatchUi } from './watchui.js';
 // it uses, by then under way.
 export function startLoads() {
   prefetchModels('assets').catch(() => {});
-  return { core: Promise.resolve().then(loadCore), textures: loadForgedTextures() };
+  return { core: loadCore(), textures: loadForgedTextures() };
 }
 
 export class Game {
