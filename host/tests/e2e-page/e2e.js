@@ -38,5 +38,9 @@ say(`replays ${JSON.stringify((await replays.list()).map((e) => e.name))} ${atob
 await expectRefused('replay outside the folder', () => replays.write('../../escape', btoa('x')));
 
 document.body.dataset.state = 'menu';
-await checkForUpdate((text) => say(`banner ${text}`));
-say('update flow over');
+// Checks again as soon as a flow is over: the test's feed server holds each later check until the
+// test has set up its next case, so one host can serve several cases in turn.
+for (let flow = 1; ; flow++) {
+  await checkForUpdate((text) => say(`banner ${text}`));
+  say(`update flow ${flow} over`);
+}
