@@ -217,11 +217,16 @@ describe('host update flow', () => {
   }
   const windowsHost = hostForCases({}, () => HOST_E2E);
 
+  // A profile of its own, so the page probes its bridge on the first of these launches.
   test('a feed answering 204 means no update; the bridge refuses strangers; storage persists', async () => {
+    const profile = path.join(dir, 'profile');
+    const folders = { XDG_DATA_HOME: path.join(profile, 'data'), XDG_CACHE_HOME: path.join(profile, 'cache'),
+      XDG_CONFIG_HOME: path.join(profile, 'config') };
     feed(204);
-    const out = await flowKeepsRunning();
+    const out = await flowKeepsRunning(folders);
+    assert.match(out, /E2E launch 1\b/);
     // the page's storage outlives the process
-    assert.match(await flowKeepsRunning(), new RegExp(`E2E launch ${Number(/E2E launch (\d+)/.exec(out)[1]) + 1}`));
+    assert.match(await flowKeepsRunning(folders), /E2E launch 2\b/);
     assert.doesNotMatch(out, /banner|update check failed/);
     assert.match(out, /E2E bridge function/);
     assert.match(out, /E2E frame bridge undefined/);
@@ -232,9 +237,9 @@ describe('host update flow', () => {
     // replays go to the player's data folder, under the folder's own names only
     assert.match(out, /E2E replays \["last-0"\] VZR record/);
     assert.match(out, /E2E replay outside the folder: refused: "replays.write" needs a replay's name/);
-    assert.equal(readFileSync(path.join(dir, 'data/org.vornazivor.vornazivor3d/replays/last-0.vzr'), 'utf8'), 'VZR record');
+    assert.equal(readFileSync(path.join(profile, 'data/org.vornazivor.vornazivor3d/replays/last-0.vzr'), 'utf8'), 'VZR record');
     // the window's place is kept for the next launch
-    const kept = JSON.parse(readFileSync(path.join(dir, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
+    const kept = JSON.parse(readFileSync(path.join(profile, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
     assert.deepEqual([kept.width, kept.height, kept.maximized], [1280, 800, false]);
   });
 
