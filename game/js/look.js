@@ -4,8 +4,7 @@ import { THREE, mat } from './kit.js';
 import { Rng } from './rng.js';
 import { EffectComposer } from 'three/addons/postprocessing/EffectComposer.js';
 import { RenderPass } from 'three/addons/postprocessing/RenderPass.js';
-import { UnrealBloomPass } from 'three/addons/postprocessing/UnrealBloomPass.js';
-import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
+import { BloomPass } from './bloom.js';
 
 // The sun's shadow map has `shadow` texels a side over a box `shadowBox` metres wide round the focus.
 // Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`, the
@@ -202,8 +201,7 @@ export class Look {
     const composer = new EffectComposer(this.renderer, target);
     composer.setPixelRatio(1); // the target is already in drawing-buffer pixels
     composer.addPass(new RenderPass(this.scene, this.camera));
-    composer.addPass(new UnrealBloomPass(size, 0.2, 0.4, 0.94));
-    composer.addPass(new OutputPass());
+    composer.addPass(new BloomPass(0.2, 0.4, 0.94));
     return composer;
   }
 
