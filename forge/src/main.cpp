@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
       {"villains/sec.glb", [] { return forge::buildRig(Villain::Sec); }},
       {"villains/irs.glb", [] { return forge::buildRig(Villain::Irs); }},
       {"villains/fed.glb", [] { return forge::buildRig(Villain::Fed); }},
+      {"villains/props.glb", forge::buildVillainProps},
       {"textures/grass.webp", [] { return forge::encodeWebp(forge::valleyGrass()); }},
       {"textures/asphalt.webp", [] { return forge::encodeWebp(forge::valleyAsphalt()); }},
       {"textures/ripples.webp", [] { return forge::encodeWebpLossless(forge::valleyWaterNormal()); }},
