@@ -1,4 +1,5 @@
-// The villain rigs: four skinned humanoids with six looping clips each.
+// The villain rigs: four skinned humanoids with six looping clips each, each body with what it wears
+// one mesh on one material.
 // Bodies keep everyday proportions (small heads, slim limbs): the game makes them toys by growing the
 // head, limb and spine bones, so the rest pose must not be a toy already.
 #include <algorithm>

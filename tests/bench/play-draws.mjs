@@ -3,6 +3,7 @@
 // an autopilot run sampled each second; and the frames with the most draw calls and triangles, by object.
 // Run: node tests/bench/play-draws.mjs [seconds] (after the build)
 import { serve, launch, openHeld } from '../lib/browser.mjs';
+import { drawOnePixel } from './one-pixel.mjs';
 
 const SECONDS = Number(process.argv[2] ?? 20);
 const LEVELS = (process.argv[3] ?? 'high,medium,low').split(',');
@@ -11,6 +12,7 @@ const server = await serve();
 const browser = await launch();
 try {
   const page = await openHeld(browser, server.url, '?test&auto', 'play');
+  await drawOnePixel(page);
   for (const level of LEVELS) {
     const { mean: rows, most } = await page.evaluate(({ level, seconds }) => {
       const { game } = window;
@@ -33,8 +35,6 @@ try {
         row.triangles += info.render.triangles - triangles;
         byName.set(key, row);
       };
-      renderer.setScissorTest(true);
-      renderer.setScissor(0, 0, 1, 1);
       __VN.reset({ auto: true, run: 7 });
       game.look.applyGfx(level);
       // the frames with the most draw calls and the most triangles, by object
@@ -50,7 +50,6 @@ try {
         }
       }
       renderer.renderBufferDirect = direct;
-      renderer.setScissorTest(false);
       return {
         mean: [...byName].map(([key, r]) => ({ key, calls: r.calls / seconds, triangles: r.triangles / seconds })),
         most,
