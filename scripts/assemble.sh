@@ -18,9 +18,8 @@ addons=(
   loaders/GLTFLoader.js libs/meshopt_decoder.module.js utils/SkeletonUtils.js utils/BufferGeometryUtils.js
   geometries/RoundedBoxGeometry.js
   postprocessing/EffectComposer.js postprocessing/RenderPass.js postprocessing/ShaderPass.js
-  postprocessing/MaskPass.js postprocessing/Pass.js postprocessing/UnrealBloomPass.js
-  postprocessing/OutputPass.js
-  shaders/CopyShader.js shaders/LuminosityHighPassShader.js shaders/OutputShader.js
+  postprocessing/MaskPass.js postprocessing/Pass.js
+  shaders/CopyShader.js
 )
 for f in "${addons[@]}"; do
   mkdir -p "$out/vendor/three/examples/jsm/$(dirname "$f")"

@@ -10,7 +10,7 @@ APT_PACKAGES=(
   chromium fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji
   xvfb xauth dbus-tests
   libwebkit2gtk-4.1-dev libepoxy-dev libcurl4-openssl-dev libsodium-dev nlohmann-json3-dev
-  libbrotli-dev libzip-dev libwebp-dev libpng-dev libmeshoptimizer-dev
+  libbrotli-dev libzip-dev libwebp-dev libpng-dev libmeshoptimizer-dev libfreetype-dev
   minisign openssl sox
   desktop-file-utils appstream
   g++-mingw-w64-x86-64-posix wine wine64 nsis autoconf automake libtool dpkg-dev

@@ -1,19 +1,11 @@
 // The ghost in the page: the best run on the valley plays beside the next one, as typed slots the
 // snake view's tube code draws, with a HUD line; the menu's Ghost box turns it off. Read, not drawn.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, openHeld } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 
-let server, browser, page;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+let page;
+gamePageForFile('?test', (booted) => { page = booted; });
 
 // A classic run that bites itself within a few seconds; the page keeps it as the valley's best.
 async function playToTheEnd() {

@@ -62,7 +62,11 @@ function startHost(binary, args, env, dir, display) {
 
 describe('host update flow', () => {
   let dir, server, port, ca, pubkey, installer, signature, marker, windowsExe, windowsExeSignature, xvfb;
+  // what the server answers: `feed` for any host's check of its feed, and the download's path
   const routes = {};
+  // Each host asks a feed path of its own, so the server tells their checks apart: a host's first
+  // check is answered at once, each later one when the test moves that host on to its next case.
+  const gates = new Map();
 
   before(async () => {
     xvfb = await startXvfb();
@@ -96,6 +100,8 @@ describe('host update flow', () => {
     windowsExeSignature = readFileSync(at('setup-win.exe.minisig')).toString('base64');
 
     server = https.createServer({ key: readFileSync(at('server.key')), cert: readFileSync(at('server.pem')) }, (req, res) => {
+      const gate = gates.get(req.url);
+      if (gate) return gate.ask(req, res);
       const route = routes[req.url];
       if (!route) { res.writeHead(404); return res.end(); }
       route(req, res);
@@ -105,13 +111,16 @@ describe('host update flow', () => {
   });
 
   after(async () => {
+    await windowsHost.stop();
+    await linuxHost.stop();
     xvfb?.stop();
+    server.closeAllConnections();  // the checks still held
     await new Promise((ok) => server.close(ok));
     rmSync(dir, { recursive: true, force: true });
   });
 
   const feed = (status, body) => {
-    routes['/windows/latest.json'] = (req, res) => {
+    routes.feed = (req, res) => {
       assert.equal(req.headers.accept, 'application/json');
       res.writeHead(status, { 'content-type': 'application/json' });
       res.end(body === undefined ? undefined : JSON.stringify(body));
@@ -130,36 +139,94 @@ describe('host update flow', () => {
     };
   };
   const scratch = () => path.join(dir, 'tmp');
+  // A test build with a feed of its own on the server; `host.next()` lets its next check through.
+  const startGated = (binary, args, env) => {
+    const feedPath = `/feed/${gates.size + 1}/latest.json`;
+    const gate = { open: 1, held: [] };
+    gate.pass = () => {
+      for (; gate.open > 0 && gate.held.length; gate.open--) routes.feed(...gate.held.shift());
+    };
+    gate.ask = (req, res) => { gate.held.push([req, res]); gate.pass(); };
+    gates.set(feedPath, gate);
+    const host = startHost(binary, args, {
+      VORNA_TEST_FEED: `https://127.0.0.1:${port}${feedPath}`, VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca, ...env,
+    }, dir, xvfb.name);
+    host.next = () => { gate.open++; gate.pass(); };
+    return host;
+  };
   // The test build plays Windows unless told otherwise (VORNA_TEST_TARGET: '' is this system).
   const startE2E = (env = {}, binary = HOST_E2E) => {
     rmSync(scratch(), { recursive: true, force: true });
     mkdirSync(scratch());
-    return startHost(binary, [], {
-      VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_TARGET: 'windows',
-      VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca, VORNA_TEST_MARKER: marker, TMPDIR: scratch(), ...env,
-    }, dir, xvfb.name);
+    return startGated(binary, [], { VORNA_TEST_TARGET: 'windows', VORNA_TEST_MARKER: marker, TMPDIR: scratch(), ...env });
   };
 
-  // Runs the page's update flow to its end and checks the game is still running afterwards.
+  // Waits for the host's `flow`th update flow to end and checks the game is still running
+  // afterwards, and that no installer ran.
+  async function flowOver(host, flow) {
+    await host.waitFor(new RegExp(`E2E update flow ${flow} over`));
+    await new Promise((ok) => setTimeout(ok, 300));
+    assert.equal(host.child.exitCode, null, `the host ended:\n${host.out}`);
+    assert.equal(existsSync(marker), false, 'no installer may run');
+  }
+
+  // Runs the page's update flow in a host of its own; gives the host's output.
   async function flowKeepsRunning(env, binary) {
     rmSync(marker, { force: true });
     const host = startE2E(env, binary);
     try {
-      await host.waitFor(/E2E update flow over/);
-      await new Promise((ok) => setTimeout(ok, 300));
-      assert.equal(host.child.exitCode, null, `the host ended:\n${host.out}`);
+      await flowOver(host, 1);
     } finally {
       await host.stop();
     }
-    assert.equal(existsSync(marker), false, 'no installer may run');
     return host.out;
   }
 
+  // One host serving a run of cases, each from the setup of its routes: the first case starts it
+  // (with `env`, from the program `install()` gives), each later one lets it check its feed again.
+  function hostForCases(env, install) {
+    let host, program, flows = 0;
+    const programPath = () => (program ??= install());
+    // Starts the host or lets it check again; gives where this case's output begins.
+    const check = () => {
+      rmSync(marker, { force: true });
+      flows++;
+      if (host) {
+        host.next();
+        return host.out.length;
+      }
+      host = startE2E(env, programPath());
+      return 0;
+    };
+    return {
+      // this case's output once its flow is over, the game still running
+      flow: async () => {
+        const from = check();
+        await flowOver(host, flows);
+        return host.out.slice(from);
+      },
+      // for a case that ends the host: its exit code and this case's output
+      end: async () => {
+        const from = check();
+        const { code } = await host.exited;
+        return { code, out: host.out.slice(from) };
+      },
+      get program() { return programPath(); },
+      stop: async () => { await host?.stop(); },
+    };
+  }
+  const windowsHost = hostForCases({}, () => HOST_E2E);
+
+  // A profile of its own, so the page probes its bridge on the first of these launches.
   test('a feed answering 204 means no update; the bridge refuses strangers; storage persists', async () => {
+    const profile = path.join(dir, 'profile');
+    const folders = { XDG_DATA_HOME: path.join(profile, 'data'), XDG_CACHE_HOME: path.join(profile, 'cache'),
+      XDG_CONFIG_HOME: path.join(profile, 'config') };
     feed(204);
-    const out = await flowKeepsRunning();
+    const out = await flowKeepsRunning(folders);
+    assert.match(out, /E2E launch 1\b/);
     // the page's storage outlives the process
-    assert.match(await flowKeepsRunning(), new RegExp(`E2E launch ${Number(/E2E launch (\d+)/.exec(out)[1]) + 1}`));
+    assert.match(await flowKeepsRunning(folders), /E2E launch 2\b/);
     assert.doesNotMatch(out, /banner|update check failed/);
     assert.match(out, /E2E bridge function/);
     assert.match(out, /E2E frame bridge undefined/);
@@ -170,9 +237,9 @@ describe('host update flow', () => {
     // replays go to the player's data folder, under the folder's own names only
     assert.match(out, /E2E replays \["last-0"\] VZR record/);
     assert.match(out, /E2E replay outside the folder: refused: "replays.write" needs a replay's name/);
-    assert.equal(readFileSync(path.join(dir, 'data/org.vornazivor.vornazivor3d/replays/last-0.vzr'), 'utf8'), 'VZR record');
+    assert.equal(readFileSync(path.join(profile, 'data/org.vornazivor.vornazivor3d/replays/last-0.vzr'), 'utf8'), 'VZR record');
     // the window's place is kept for the next launch
-    const kept = JSON.parse(readFileSync(path.join(dir, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
+    const kept = JSON.parse(readFileSync(path.join(profile, 'config/org.vornazivor.vornazivor3d/window.json'), 'utf8'));
     assert.deepEqual([kept.width, kept.height, kept.maximized], [1280, 800, false]);
   });
 
@@ -187,15 +254,14 @@ describe('host update flow', () => {
     const first = startE2E({ DBUS_SESSION_BUS_ADDRESS: bus.address });
     let relaunched;
     try {
-      await first.waitFor(/E2E update flow over/);
+      await first.waitFor(/E2E update flow 1 over/);
       const second = startE2E({ DBUS_SESSION_BUS_ADDRESS: bus.address });
       assert.equal((await second.exited).code, 0);
       assert.match(second.out, /VORNA ZIVOR 3D is already running; its window comes to the front/);
       // typed by hand beside the running game too: the game that loses the name closes
-      relaunched = startHost(HOST_E2E, ['--relaunch'], { DBUS_SESSION_BUS_ADDRESS: bus.address,
-        VORNA_TEST_FEED: `https://127.0.0.1:${port}/windows/latest.json`, VORNA_TEST_PUBKEY: pubkey, VORNA_TEST_CA: ca }, dir, xvfb.name);
+      relaunched = startGated(HOST_E2E, ['--relaunch'], { DBUS_SESSION_BUS_ADDRESS: bus.address });
       assert.equal((await first.exited).code, 0);
-      await relaunched.waitFor(/E2E update flow over/);
+      await relaunched.waitFor(/E2E update flow 1 over/);
     } finally {
       await first.stop();
       await relaunched?.stop();
@@ -216,7 +282,7 @@ describe('host update flow', () => {
     try {
       // the bus itself would give up only after 25 s, with another message
       await host.waitFor(/running on its own: the program holding the game's name on the session bus does not answer/);
-      await host.waitFor(/E2E update flow over/);
+      await host.waitFor(/E2E update flow 1 over/);
     } finally {
       await host.stop();
       squatter.kill();
@@ -224,65 +290,8 @@ describe('host update flow', () => {
     }
   });
 
-  test('the running version on offer is no update', async () => {
-    feed(200, offer('1.0.37'));
-    download(installer);
-    const out = await flowKeepsRunning();
-    assert.doesNotMatch(out, /banner|update check failed/);
-  });
-
-  test('a newer signed version is announced, verified, started, and the host exits 0', async () => {
-    rmSync(marker, { force: true });
-    feed(200, offer('1.0.38'));
-    download(installer);
-    const host = startE2E();
-    const { code } = await host.exited;
-    assert.match(host.out, /E2E banner Updating to 1\.0\.38…/);
-    assert.equal(code, 0, host.out);
-    for (let i = 0; i < 50 && !existsSync(marker); i++) await new Promise((ok) => setTimeout(ok, 100));
-    assert.deepEqual(readFileSync(marker, 'utf8').trim().split('\n'), ['/P', '/UPDATE', '/R', '/ARGS']);
-    // the host ended without answering; the page does not take that for a failure
-    assert.doesNotMatch(host.out, /update check failed/);
-  });
-
-  test('a tampered installer is refused after the banner; nothing runs and the game goes on', async () => {
-    feed(200, offer('1.0.38'));
-    const tampered = Buffer.from(installer);
-    tampered[tampered.length - 30] ^= 1;
-    download(tampered);
-    const out = await flowKeepsRunning();
-    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
-    assert.match(out, /CONSOLE WARN update check failed Error: The signature verification failed/);
-  });
-
-  test('a failed download is reported with its status; the game goes on', async () => {
-    feed(200, offer('1.0.38'));
-    routes['/download/update.zip'] = (req, res) => { res.writeHead(404); res.end(); };
-    const out = await flowKeepsRunning();
-    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
-    assert.match(out, /update check failed Error: Download request failed with status: 404/);
-  });
-
-  test('an installer the system cannot start fails with its error; the game goes on', async () => {
-    feed(200, offer('1.0.38', ['windows-x86_64-nsis'], windowsExeSignature));
-    download(windowsExe);
-    const out = await flowKeepsRunning();
-    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
-    assert.match(out, /update check failed Error: cannot start \S+vorna-zivor-3d-setup\.exe \(error 8\): Exec format error/);
-    assert.deepEqual(readdirSync(scratch()), [], 'the installer that did not start is left behind');
-  });
-
-  test('a feed nested too deeply is refused as a failed check; the game goes on', async () => {
-    routes['/windows/latest.json'] = (req, res) => {
-      res.writeHead(200, { 'content-type': 'application/json' });
-      res.end(`{"version":"1.0.38","x":${'['.repeat(200000)}${']'.repeat(200000)}}`);
-    };
-    const out = await flowKeepsRunning();
-    assert.match(out, /update check failed Error: .*the update feed is refused: it is nested deeper than 16 levels/);
-  });
-
   test('a feed that trickles for ever is given up at the transfer\'s time limit', async () => {
-    routes['/windows/latest.json'] = (req, res) => {
+    routes.feed = (req, res) => {
       res.writeHead(200, { 'content-type': 'application/json' });
       const drip = setInterval(() => res.write(' '), 500);
       res.on('close', () => clearInterval(drip));
@@ -291,12 +300,69 @@ describe('host update flow', () => {
     assert.match(out, /update check failed Error: .*timed out/i);
   });
 
+  // The cases from here to the newer version's share one host, which checks its feed again after each.
+  test('the running version on offer is no update', async () => {
+    feed(200, offer('1.0.37'));
+    download(installer);
+    const out = await windowsHost.flow();
+    assert.doesNotMatch(out, /banner|update check failed/);
+  });
+
+  test('a tampered installer is refused after the banner; nothing runs and the game goes on', async () => {
+    feed(200, offer('1.0.38'));
+    const tampered = Buffer.from(installer);
+    tampered[tampered.length - 30] ^= 1;
+    download(tampered);
+    const out = await windowsHost.flow();
+    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
+    assert.match(out, /CONSOLE WARN update check failed Error: The signature verification failed/);
+  });
+
+  test('a failed download is reported with its status; the game goes on', async () => {
+    feed(200, offer('1.0.38'));
+    routes['/download/update.zip'] = (req, res) => { res.writeHead(404); res.end(); };
+    const out = await windowsHost.flow();
+    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
+    assert.match(out, /update check failed Error: Download request failed with status: 404/);
+  });
+
+  test('an installer the system cannot start fails with its error; the game goes on', async () => {
+    feed(200, offer('1.0.38', ['windows-x86_64-nsis'], windowsExeSignature));
+    download(windowsExe);
+    const out = await windowsHost.flow();
+    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
+    assert.match(out, /update check failed Error: cannot start \S+vorna-zivor-3d-setup\.exe \(error 8\): Exec format error/);
+    assert.deepEqual(readdirSync(scratch()), [], 'the installer that did not start is left behind');
+  });
+
+  test('a feed nested too deeply is refused as a failed check; the game goes on', async () => {
+    routes.feed = (req, res) => {
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(`{"version":"1.0.38","x":${'['.repeat(200000)}${']'.repeat(200000)}}`);
+    };
+    const out = await windowsHost.flow();
+    assert.match(out, /update check failed Error: .*the update feed is refused: it is nested deeper than 16 levels/);
+  });
+
   test('a feed without this build\'s platform fails the check with the key named', async () => {
     feed(200, offer('1.0.38', ['linux-x86_64']));
     download(installer);
-    const out = await flowKeepsRunning();
+    const out = await windowsHost.flow();
     assert.doesNotMatch(out, /banner/);
     assert.match(out, /update check failed Error: the update feed has no platform `windows-x86_64-nsis` or `windows-x86_64`/);
+  });
+
+  // Last of the cases the one Windows host serves: it ends with it.
+  test('a newer signed version is announced, verified, started, and the host exits 0', async () => {
+    feed(200, offer('1.0.38'));
+    download(installer);
+    const { code, out } = await windowsHost.end();
+    assert.match(out, /E2E banner Updating to 1\.0\.38…/);
+    assert.equal(code, 0, out);
+    for (let i = 0; i < 50 && !existsSync(marker); i++) await new Promise((ok) => setTimeout(ok, 100));
+    assert.deepEqual(readFileSync(marker, 'utf8').trim().split('\n'), ['/P', '/UPDATE', '/R', '/ARGS']);
+    // the host ended without answering; the page does not take that for a failure
+    assert.doesNotMatch(out, /update check failed/);
   });
 
   // Linux: the signed artifact is a ZIP of the installed folder; entries are [name, text or a
@@ -341,20 +407,9 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     });
   };
 
-  test('Linux: a good archive is swapped in for the installed folder and the game relaunched from it', async () => {
-    const program = install();
-    const good = archive('good.zip', [...standIn, ['share/', '', 0o40755], ['share/new.txt', 'new', 0o100644]]);
-    feed(200, offer('1.0.38', ['linux-x86_64'], good.signature));
-    download(good.bytes);
-    rmSync(marker, { force: true });
-    const host = startE2E(onLinux, program);
-    const { code } = await host.exited;
-    assert.equal(code, 0, host.out);
-    for (let i = 0; i < 50 && !existsSync(marker); i++) await new Promise((ok) => setTimeout(ok, 100));
-    assert.deepEqual(readFileSync(marker, 'utf8').trim().split('\n'), ['--relaunch']);
-    assert.deepEqual(listing(program), ['game', 'game/share', 'game/share/new.txt 3', `game/vorna-host-e2e ${standIn[0][1].length}`]);
-    assert.doesNotMatch(host.out, /update check failed/);
-  });
+  // One Linux host on one install serves the failures, which leave it as it was, then the good
+  // archive, which ends it.
+  const linuxHost = hostForCases(onLinux, () => install());
 
   test('Linux: a tampered, escaping, oversized or unstartable archive leaves the install as it was, running', async () => {
     const good = archive('ok.zip', standIn);
@@ -368,16 +423,27 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
       ['unstartable', archive('bad.zip', [['vorna-host-e2e', 'not a program', 0o100755]]),
         /cannot start \S+vorna-host-e2e \(error 8\): Exec format error/],
     ];
+    const before = listing(linuxHost.program);
     for (const [label, artifact, error] of cases) {
-      const program = install();
-      const before = listing(program);
       feed(200, offer('1.0.38', ['linux-x86_64'], artifact.signature));
       download(artifact.bytes);
-      const out = await flowKeepsRunning(onLinux, program);
+      const out = await linuxHost.flow();
       assert.match(out, /E2E banner Updating to 1\.0\.38…/, label);
       assert.match(out, new RegExp(`update check failed Error: .*${error.source}`), label);
-      assert.deepEqual(listing(program), before, label);
+      assert.deepEqual(listing(linuxHost.program), before, label);
     }
+  });
+
+  test('Linux: a good archive is swapped in for the installed folder and the game relaunched from it', async () => {
+    const good = archive('good.zip', [...standIn, ['share/', '', 0o40755], ['share/new.txt', 'new', 0o100644]]);
+    feed(200, offer('1.0.38', ['linux-x86_64'], good.signature));
+    download(good.bytes);
+    const { code, out } = await linuxHost.end();
+    assert.equal(code, 0, out);
+    for (let i = 0; i < 50 && !existsSync(marker); i++) await new Promise((ok) => setTimeout(ok, 100));
+    assert.deepEqual(readFileSync(marker, 'utf8').trim().split('\n'), ['--relaunch']);
+    assert.deepEqual(listing(linuxHost.program), ['game', 'game/share', 'game/share/new.txt 3', `game/vorna-host-e2e ${standIn[0][1].length}`]);
+    assert.doesNotMatch(out, /update check failed/);
   });
 
   test('Linux: a package-managed install only tells the player that a new version is out', async () => {

@@ -1,20 +1,14 @@
 // The HUD in a real browser: the minimap's marks and turning, toasts. Only 2D canvases and the DOM are
 // read; no 3D frame is painted.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, openHeld } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 
-let server, browser, page;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url, '?test&film');
+let page;
+gamePageForFile('?test&film', async (booted) => {
+  page = booted;
   // A held page draws no menu frame, after which the page would make what only play shows.
   await page.evaluate(() => window.game.preparePlay());
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 test('minimap: turned with the camera, the gold coin on the rim along an axis only', async () => {

@@ -1,19 +1,13 @@
 // The player's devices in a real browser: keys, the mouse, BOOST, the wheel, touch and pinch fill the
 // input record and reach the core. Nothing here paints a frame: the page's frame loop is held.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, openHeld } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 
-let server, browser, page;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url, '?test');
+let page;
+gamePageForFile('?test', async (booted) => {
+  page = booted;
   await page.evaluate(() => __VN.start({ seed: 1 }));
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const read = () => page.evaluate(() => {

@@ -257,7 +257,11 @@ test('instanced props draw the placements in view and in reach, the shadow caste
     box.position.set(40, 50, 0);
     box.lookAt(40, 0, 0);
     const shadow = frustum(box);
-    const xs = (im) => Array.from({ length: im.count }, (_, k) => im.instanceMatrix.array[16 * k + 12]);
+    // the casters in the order drawn, then the rest, in any order, sorted
+    const xs = (im) => {
+      const all = Array.from({ length: im.count }, (_, k) => im.instanceMatrix.array[16 * k + 12]);
+      return [...all.slice(0, im.casters), ...all.slice(im.casters).sort((a, b) => a - b)];
+    };
     const drawn = (reach, detail) => {
       kit.showInstances(group, camera.position, view, shadow, reach, detail);
       const casters = (im) => {
@@ -294,7 +298,7 @@ test('instanced props draw the placements in view and in reach, the shadow caste
   assert.equal(got.unseen, false);
 });
 
-test('choosing by cells of the ground shows exactly what testing every placement shows', async () => {
+test('choosing by cells of the ground shows exactly what testing every placement shows, and the buffers follow', async () => {
   const got = await page.evaluate(async () => {
     const lib = await kit.loadPropLib('nature', '/assets/props/nature.glb');
     const rng = new Rng(5);
@@ -308,7 +312,10 @@ test('choosing by cells of the ground shows exactly what testing every placement
         new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
     };
     const sphere = new THREE.Sphere();
-    const mismatches = [], seen = { casters: 0, near: 0, far: 0 };
+    const mismatches = [], seen = { casters: 0, near: 0, far: 0 }, wrongBuffers = [];
+    // each set's first mesh: what the GPU holds (the last frame's buffer, every range uploaded)
+    const sets = [[group.near, group.instances[0]], [group.far, group.farInstances[0]]];
+    const uploaded = sets.map(([, im]) => im.instanceMatrix.array.slice());
     for (let pose = 0; pose < 12; pose++) {
       const camera = new THREE.PerspectiveCamera(60, 16 / 9, 0.1, 2400);
       camera.position.set(rng.range(-250, 250), rng.range(2, 60), rng.range(-250, 250));
@@ -335,16 +342,32 @@ test('choosing by cells of the ground shows exactly what testing every placement
         far: sorted(far.chosen.subarray(far.casters, far.n)),
       };
       if (JSON.stringify(shown) !== JSON.stringify(want)) mismatches.push({ pose, shown, want });
+      // the buffers hold the chosen placements' matrices, the casters first, and the ranges to upload
+      // cover every slot drawn that differs from what the GPU holds
+      sets.forEach(([set, im], s) => {
+        const { array, updateRanges } = im.instanceMatrix;
+        const key = (from, at) => `${from[at + 12]},${from[at + 14]}`;
+        const rows = (a, b) => Array.from({ length: b - a }, (_, k) => key(array, 16 * (a + k))).sort().join(' ');
+        const placements = (list) => Array.from(list, (i) => key(im.placed, 16 * i)).sort().join(' ');
+        const stale = Array.from({ length: set.n }, (_, k) => k).filter((k) => !updateRanges.some((r) => r.start <= 16 * k && 16 * k + 16 <= r.start + r.count)
+          && array.subarray(16 * k, 16 * k + 16).some((v, e) => v !== uploaded[s][16 * k + e]));
+        if (rows(0, set.casters) !== placements(set.chosen.subarray(0, set.casters))
+          || rows(set.casters, set.n) !== placements(set.chosen.subarray(set.casters, set.n))
+          || im.count !== set.n || stale.length) wrongBuffers.push({ pose, set: s, stale });
+        for (const r of updateRanges) uploaded[s].set(array.subarray(r.start, r.start + r.count), r.start);
+        im.instanceMatrix.clearUpdateRanges();
+      });
       for (const kind of Object.keys(want)) seen[kind] += want[kind].length;
     }
-    return { mismatches, seen };
+    return { mismatches, seen, wrongBuffers };
   });
   assert.deepEqual(got.mismatches, []);
+  assert.deepEqual(got.wrongBuffers, []);
   assert.ok(Object.values(got.seen).every((n) => n > 0), `the poses show every kind: ${JSON.stringify(got.seen)}`);
 });
 
 test('the sky, the clouds and the environment light', async () => {
-  const got = await page.evaluate(() => {
+  const got = await page.evaluate(async () => {
     const { sky, clouds, scene } = look;
     const m = sky.material;
     const hex = (k) => m.uniforms[k].value.getHexString();
@@ -355,7 +378,8 @@ test('the sky, the clouds and the environment light', async () => {
       mat4.decompose(p, q, s);
       puffs.push([Math.hypot(p.x, p.z), p.y, s.y / s.x]);
     }
-    look.envMap();
+    await textures.loadForgedTextures();
+    look.useEnvironment(textures.environmentTex());
     return {
       sky: [sky.name, sky.renderOrder, sky.frustumCulled, m.depthWrite, m.side === THREE.BackSide, m.fog, m.toneMapped,
         sky.geometry.parameters.radius, sky.geometry.parameters.widthSegments, sky.geometry.parameters.heightSegments],
@@ -363,7 +387,7 @@ test('the sky, the clouds and the environment light', async () => {
       clouds: [clouds.count, clouds.material.fog, clouds.castShadow, clouds.receiveShadow, clouds.material.roughness,
         clouds.material.emissive.getHexString(), clouds.material.emissiveIntensity],
       puffs,
-      env: [scene.environment?.isTexture, scene.environmentIntensity],
+      env: [scene.environment.mapping === THREE.CubeUVReflectionMapping, scene.environment.image.height, scene.environmentIntensity],
       fog: [scene.fog.color.getHexString(), scene.fog.near, scene.fog.far],
       lens: [look.camera.fov, look.camera.near, look.camera.far],
       renderer: [look.renderer.toneMapping === THREE.NeutralToneMapping, look.renderer.toneMappingExposure,
@@ -381,7 +405,7 @@ test('the sky, the clouds and the environment light', async () => {
     // a cloud stands 380..900 m out and 110..220 m up; its puffs spread at most 34 m round it
     assert.ok(d > 380 - 40 && d < 900 + 40 && y > 110 && y < 220 + 40 && Math.abs(flat - 0.8) < 1e-6, `${d} ${y} ${flat}`);
   }
-  assert.deepEqual(got.env, [true, 0.7]);
+  assert.deepEqual(got.env, [true, 1024, 0.7]);
   assert.deepEqual(got.fog, ['eaf0ff', 170, 720]);
   assert.deepEqual(got.lens, [60, 0.1, 2400]);
   assert.deepEqual(got.renderer, [true, 1, 'srgb', true]);
@@ -401,12 +425,12 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
         look.sun.shadow.map = new THREE.WebGLRenderTarget(8, 8); // the map the last frame drew
         look.applyGfx(level);
         const c = look.composer;
-        const bloom = c?.passes.find((q) => q.constructor.name === 'UnrealBloomPass');
+        const bloom = c?.passes.find((q) => q.constructor.name === 'BloomPass');
         const size = look.renderer.getDrawingBufferSize(new THREE.Vector2());
         return {
           level, ratio: look.renderer.getPixelRatio(), shadow: look.sun.shadow.mapSize.toArray(), released: look.sun.shadow.map === null,
           passes: c ? c.passes.map((q) => q.constructor.name) : null,
-          bloom: bloom ? [bloom.strength, bloom.radius, bloom.threshold, bloom.renderTargetBright.width === size.x / 2] : null,
+          bloom: bloom ? [bloom.strength, bloom.radius, bloom.threshold, bloom.blurs[0].width === size.x / 2] : null,
           target: c ? [c.renderTarget1.texture.type === THREE.HalfFloatType, c.renderTarget1.samples, c.renderTarget1.width === size.x] : null,
         };
       });
@@ -418,7 +442,7 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
     await screen.detach();
   }
   // this machine draws in software, so High's bloom works without multisampling (see below)
-  const chain = ['RenderPass', 'UnrealBloomPass', 'OutputPass'];
+  const chain = ['RenderPass', 'BloomPass'];
   assert.deepEqual(got, [
     { level: 'high', ratio: 1.5, shadow: [4096, 4096], released: true, passes: chain, bloom: [0.2, 0.4, 0.94, true], target: [true, 0, true] },
     { level: 'medium', ratio: 1, shadow: [2048, 2048], released: true, passes: null, bloom: null, target: null },
@@ -511,13 +535,14 @@ test('per frame: the shadow box snaps to whole texels round the focus; the sky f
 });
 
 test('a material with its own environment strength keeps it when drawn', async () => {
-  const got = await page.evaluate(() => {
+  const got = await page.evaluate(async () => {
+    await textures.loadForgedTextures();
     const own = kit.mat({ color: '#45abcf', rough: 0.08 });
     own.envMapIntensity = 1.4;
     const borrowed = kit.mat({});
     const meshes = [own, borrowed].map((m) => new THREE.Mesh(new THREE.PlaneGeometry(), m));
     look.scene.add(...meshes);
-    look.envMap([own]);
+    look.useEnvironment(textures.environmentTex(), [own]);
     look.camera.position.set(0, 0, 3);
     look.camera.lookAt(0, 0, 0);
     look.renderer.setSize(32, 18, false);

@@ -35,6 +35,7 @@ before(async () => {
     loaded[lib] = await page.evaluate(summariseLibrary, `/assets/props/${lib}.glb`);
   }
   for (const rig of RIGS) loaded[rig] = await page.evaluate(summariseRig, `/assets/villains/${rig}.glb`);
+  loaded.villainProps = await page.evaluate(summariseLibrary, '/assets/villains/props.glb');
 });
 
 after(async () => {
@@ -118,10 +119,10 @@ test('extensions used and required, and the material facts of each library', () 
   assert.ok(animals.length === 1 && animals[0].textured && animals[0].meshes === 7, 'animals share one textured material');
 });
 
-test('rigs: skinned humanoids with the named bones and six looping clips of the stated lengths', () => {
+test('rigs: skinned humanoids, each one mesh (one draw), with the named bones and six looping clips of the stated lengths', () => {
   for (const rig of RIGS) {
     const r = loaded[rig];
-    assert.equal(r.skinned >= 1, true, rig);
+    assert.equal(r.skinned, 1, rig);
     for (const b of BONES) assert.ok(r.bones.includes(b), `${rig} bone ${b}`);
     assert.deepEqual(Object.keys(r.clips).sort(), Object.keys(CLIPS).sort(), rig);
     for (const [name, [lo, hi]] of Object.entries(CLIPS)) {
@@ -129,6 +130,20 @@ test('rigs: skinned humanoids with the named bones and six looping clips of the 
       assert.ok(d >= lo && d <= hi, `${rig} ${name} lasts ${d}`);
     }
   }
+});
+
+test('the villains\' props: one mesh each on one shared material, kept where they were modelled', () => {
+  const { props, materials } = loaded.villainProps;
+  assert.deepEqual(props.map((p) => p.name).sort(), ['banknote', 'clipboard', 'dirtRing', 'printer', 'printerWheel']);
+  for (const p of props) assert.equal(p.meshes, 1, p.name);
+  assert.equal(materials.length, 1);
+  // the dirt ring sits half sunk round its hole, the banknote and the clipboard turn about their middles
+  const at = Object.fromEntries(props.map((p) => [p.name, p]));
+  assert.ok(at.dirtRing.min[1] < 0 && at.dirtRing.max[1] > 0);
+  for (const name of ['banknote', 'clipboard']) {
+    for (let axis = 0; axis < 3; axis++) assert.ok(Math.abs(at[name].min[axis] + at[name].max[axis]) < 0.1, `${name} axis ${axis}`);
+  }
+  assert.deepEqual(page.errors, []);
 });
 
 test('rig clips read at a glance', () => {
@@ -184,7 +199,10 @@ test('the forge writes byte-identical files run to run', () => {
     const ms = performance.now() - t0;
     execFileSync(FORGE, [b]);
     const files = ['props', 'villains', 'textures'].flatMap((d) => readdirSync(path.join(a, d)).map((f) => `${d}/${f}`));
-    assert.equal(files.length, 16);
+    assert.equal(files.length, 18);
+    // the list the page loads ahead names every model
+    assert.deepEqual(JSON.parse(readFileSync(path.join(a, 'models.json'), 'utf8')).sort(), files.filter((f) => f.endsWith('.glb')).sort());
+    files.push('models.json');
     for (const f of files) assert.ok(readFileSync(path.join(a, f)).equals(readFileSync(path.join(b, f))), f);
     console.log(`forge: generation ${ms.toFixed(0)} ms for all ${files.length} files`);
   } finally {

@@ -1,21 +1,20 @@
 // Replay records: a run scripted in the page is played again natively to the same digest, and
 // damaged records are refused by the page and by the CLI alike.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { serve, launch, openHeld, ROOT } from './lib/browser.mjs';
+import { ROOT } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 
 const VORNA = path.join(ROOT, 'build/native/core/vorna');
 const dir = mkdtempSync(path.join(tmpdir(), 'vorna-replay-'));
 
-let server, browser, page, recorded, catalogue;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url);
+let page, recorded, catalogue;
+gamePageForFile('?test', async (booted) => {
+  page = booted;
   // Keys, sprint, another dt and mouse steering through the automation, without drawing a frame.
   recorded = await page.evaluate(() => {
     __VN.start({ seed: 42, x: 60, z: 200, heading: 0 });
@@ -33,10 +32,6 @@ before(async () => {
   });
   catalogue = path.join(dir, 'props.json');
   writeFileSync(catalogue, JSON.stringify(await page.evaluate(() => __VN.propCatalog())));
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const bytes = () => Buffer.from(recorded.base64, 'base64');

@@ -1,21 +1,15 @@
 // The SETTINGS card in a real browser: stored values read back bounded, the card driven by real keys,
 // rebinding, the gamepad through a scripted navigator.getGamepads (the one device not to be had here),
 // and the system's reduced-motion wish. Nothing here paints a frame.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, openHeld } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 
-let server, browser, page;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url, '?test');
+let page;
+gamePageForFile('?test', async (booted) => {
+  page = booted;
   // what only play shows (the minimap), made as a run's start would, so each case runs alone too
   await page.evaluate(() => game.preparePlay());
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const state = () => page.evaluate(() => game.state);

@@ -1,19 +1,11 @@
 // The snake, its looks, the coins and the crates in the page's scene after a scripted start: what
 // the core handed over reaches the meshes (read from the scene; nothing is drawn).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, openHeld } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 
-let server, browser, page;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+let page;
+gamePageForFile('?test', (booted) => { page = booted; });
 
 // The scene's snake, coins and crates after `steps` undrawn frames of a run of `len` turning left.
 const snake = (len, steps) => page.evaluate(({ len, steps }) => {

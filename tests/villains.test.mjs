@@ -1,20 +1,12 @@
 // The regulators in a real browser: each kind's body, clip and badge read from the page's state, bad
 // spawns refused, a touch that ends the run. Nothing is drawn; the stills are the villains-shots tool's.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, openHeld } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 import * as scene from './lib/villains.mjs';
 
-let server, browser, page;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+let page;
+gamePageForFile('?test', (booted) => { page = booted; });
 
 const { HEAD } = scene;
 const startRun = () => scene.startRun(page);

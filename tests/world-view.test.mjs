@@ -1,21 +1,16 @@
 // The valley on screen: the world view built from the core's meshes, and a few of the places a player
 // knows drawn with the page's own renderer (saved as build/shots/world-*.png).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
-import { serve, launch, openHeld, SHOTS } from './lib/browser.mjs';
+import { SHOTS } from './lib/browser.mjs';
+import { gamePageForFile } from './lib/file-page.mjs';
 import { shot, findLamp, VIEWS } from './lib/world-shots.mjs';
 
-let server, browser, page;
-before(async () => {
+let page;
+gamePageForFile('?test', (booted) => {
+  page = booted;
   mkdirSync(SHOTS, { recursive: true });
-  server = await serve();
-  browser = await launch();
-  page = await openHeld(browser, server.url);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 test('the world view holds the valley, its structures and its props', async () => {

@@ -22,8 +22,8 @@ void Paint::apply(Mesh& m) const {
 Atlas::Atlas(int size, int cell, uint32_t seed)
     : image(size, size), cell_(cell), cols_(size / cell), seed_(seed), blockY_(size) {}
 
-Vec2 Atlas::cell(uint32_t rgb) {
-  if (auto it = cells_.find(rgb); it != cells_.end()) return it->second;
+Vec2 Atlas::cell(uint32_t rgb, int finish) {
+  if (auto it = cells_.find({rgb, finish}); it != cells_.end()) return it->second;
   int i = int(cells_.size()), cx = (i % cols_) * cell_, cy = (i / cols_) * cell_;
   if (cy + cell_ > blockY_ - blockRow_) throw std::length_error("the atlas's colour cells run into its blocks");
   Color base = Color::hex(rgb);
@@ -33,12 +33,12 @@ Vec2 Atlas::cell(uint32_t rgb) {
     return base.times(1 + 0.12f * grain).alpha(1);
   });
   Vec2 uv{(float(cx) + float(cell_) / 2) / float(image.width()), (float(cy) + float(cell_) / 2) / float(image.height())};
-  cells_[rgb] = uv;
+  cells_[{rgb, finish}] = uv;
   return uv;
 }
 
-Rect Atlas::cellArea(uint32_t rgb) {
-  Vec2 uv = cell(rgb);
+Rect Atlas::cellArea(uint32_t rgb, int finish) {
+  Vec2 uv = cell(rgb, finish);
   return {int(uv.x * float(image.width())) - cell_ / 2, int(uv.y * float(image.height())) - cell_ / 2, cell_, cell_};
 }
 
@@ -100,7 +100,7 @@ Prop& Library::prop(const std::string& storedName) {
   return props_.back();
 }
 
-std::vector<uint8_t> Library::finish() {
+std::vector<uint8_t> Library::finish(Placement placement) {
   float shelf = 0;
   for (Prop& p : props_) {
     Bounds b;
@@ -109,8 +109,10 @@ std::vector<uint8_t> Library::finish() {
       b.add(pb.min);
       b.add(pb.max);
     }
-    Vec3 shift{-(b.min.x + b.max.x) / 2, -b.min.y, -(b.min.z + b.max.z) / 2};
-    for (auto& part : p.parts) part.second.move(shift);
+    if (placement == Placement::Standing) {
+      Vec3 shift{-(b.min.x + b.max.x) / 2, -b.min.y, -(b.min.z + b.max.z) / 2};
+      for (auto& part : p.parts) part.second.move(shift);
+    }
     int mesh = writer_.addMesh(propName(p.name), p.parts);
     // Laid out side by side, as a modelling tool exports a scene of many objects. The game looks a
     // prop up by the name it carries in its extras, the stored name less its duplicate suffix.

@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glb.h"
@@ -24,10 +25,10 @@ class Atlas {
  public:
   Atlas(int size, int cell, uint32_t seed);
   Image image;
-  // The uv of a cell of this colour (made on first use).
-  Vec2 cell(uint32_t rgb);
+  // The uv of a cell of this colour (made on first use); a colour in two finishes has two cells.
+  Vec2 cell(uint32_t rgb, int finish = 0);
   // The texels of that cell.
-  Rect cellArea(uint32_t rgb);
+  Rect cellArea(uint32_t rgb, int finish = 0);
   // Reserves a block of the image for a picture; blocks fill the atlas from the bottom up.
   Rect block(int w, int h);
   Paint paint(int material, uint32_t rgb) { return {material, Paint::Map::Cell, cell(rgb), {}}; }
@@ -36,7 +37,7 @@ class Atlas {
  private:
   int cell_, cols_;
   uint32_t seed_;
-  std::map<uint32_t, Vec2> cells_;
+  std::map<std::pair<uint32_t, int>, Vec2> cells_;
   int blockX_ = 0, blockY_, blockRow_ = 0;
 };
 
@@ -61,8 +62,11 @@ class Library {
   int material(const Material& m) { return writer_.addMaterial(m); }
   Prop& prop(const std::string& storedName);
   const std::deque<Prop>& props() const { return props_; }
-  // Stands every prop on y = 0 with its footprint centred and writes the file's bytes.
-  std::vector<uint8_t> finish();
+  // Standing: every prop on y = 0 with its footprint centred; AsModelled: each about the origin it
+  // was modelled round (parts the game moves against each other, props it turns about a point).
+  enum class Placement { Standing, AsModelled };
+  // Places the props and writes the file's bytes.
+  std::vector<uint8_t> finish(Placement placement = Placement::Standing);
 
  private:
   GlbWriter writer_;

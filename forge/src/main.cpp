@@ -1,9 +1,14 @@
-// vorna-forge <output folder>: writes props/*.glb, villains/*.glb and textures/*.webp under the folder.
+// vorna-forge <output folder>: writes props/*.glb, villains/*.glb and textures/*.webp under the folder,
+// and models.json, the list of the models, so that the page can start loading them before its core
+// has said which it needs.
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <string>
+#include <string_view>
 
+#include "environment.h"
 #include "models.h"
 #include "output.h"
 #include "valley_textures.h"
@@ -28,20 +33,26 @@ int main(int argc, char** argv) {
       {"villains/sec.glb", [] { return forge::buildRig(Villain::Sec); }},
       {"villains/irs.glb", [] { return forge::buildRig(Villain::Irs); }},
       {"villains/fed.glb", [] { return forge::buildRig(Villain::Fed); }},
+      {"villains/props.glb", forge::buildVillainProps},
       {"textures/grass.webp", [] { return forge::encodeWebp(forge::valleyGrass()); }},
       {"textures/asphalt.webp", [] { return forge::encodeWebp(forge::valleyAsphalt()); }},
       {"textures/ripples.webp", [] { return forge::encodeWebpLossless(forge::valleyWaterNormal()); }},
       {"textures/wall.webp", [] { return forge::encodeWebp(forge::valleyWall(vz::WALL_GRASS_V)); }},
+      {"textures/environment.webp", [] { return forge::encodeWebpLossless(forge::environmentLight()); }},
   };
   std::filesystem::path out = argv[1];
   try {
+    std::string models = "[";
     for (const auto& [name, build] : files) {
+      if (std::string_view(name).ends_with(".glb")) models += (models.size() > 1 ? ",\"" : "\"") + std::string(name) + "\"";
       auto start = std::chrono::steady_clock::now();
       auto bytes = build();
       forge::writeFileAtomically(out / name, bytes);
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       std::printf("%-22s %9zu bytes %7.0f ms\n", name, bytes.size(), ms);
     }
+    models += "]\n";
+    forge::writeFileAtomically(out / "models.json", std::vector<uint8_t>(models.begin(), models.end()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vorna-forge: %s\n", e.what());
     return 1;

@@ -1,5 +1,5 @@
 // The model files the forge makes: four prop libraries, the lighter trees, the puff trees at three
-// details and four villain rigs.
+// details, four villain rigs and the villains' props.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,5 +17,8 @@ std::vector<uint8_t> buildPuff(int detail);
 
 enum class Villain { Banker, Sec, Irs, Fed };
 std::vector<uint8_t> buildRig(Villain v);
+// What the villains throw, drive and scatter: the flying clipboard, the money printer and its
+// wheel, the dirt ring and a banknote.
+std::vector<uint8_t> buildVillainProps();
 
 }  // namespace forge

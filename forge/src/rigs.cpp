@@ -1,4 +1,5 @@
-// The villain rigs: four skinned humanoids with six looping clips each.
+// The villain rigs: four skinned humanoids with six looping clips each, each body with what it wears
+// one mesh on one material.
 // Bodies keep everyday proportions (small heads, slim limbs): the game makes them toys by growing the
 // head, limb and spine bones, so the rest pose must not be a toy already.
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "library.h"
 #include "models.h"
 #include "shapes.h"
+#include "villain_props.h"
 
 namespace forge {
 
@@ -112,17 +114,27 @@ Mesh& skinByHeight(Mesh& m, const std::vector<std::pair<float, int>>& stops) {
   return m;
 }
 
+// The whole body, what it wears included, is one mesh on one material: one draw.
 class Body {
  public:
-  Body(const Look& look, Atlas& atlas, int cloth, int shiny)
-      : k(look), s(makeSkeleton(look)), atlas_(atlas), cloth_(cloth), shiny_(shiny) {}
+  Body(const Look& look, Wardrobe& wardrobe, int material)
+      : k(look), s(makeSkeleton(look)), wardrobe_(wardrobe), material_(material) {}
 
   const Look k;
   const Skeleton s;
   Prop parts{"body", {}};
+  std::vector<std::string> worn;  // the props put on, by name
 
-  void add(Mesh m, uint32_t rgb, bool shiny = false) { parts.add(atlas_.paint(shiny ? shiny_ : cloth_, rgb), m); }
+  void add(Mesh m, uint32_t rgb, bool shiny = false) { add(Piece{std::move(m), rgb, shiny ? 0.3f : 0.8f}); }
   void add(Mesh m, int bone, uint32_t rgb, bool shiny = false) { add(skin(m, bone), rgb, shiny); }
+  // A prop riding rigidly on a bone, placed in the rest pose.
+  void wear(const std::string& name, int bone, Pieces prop) {
+    for (Piece& piece : prop) {
+      skin(piece.mesh, bone);
+      add(std::move(piece));
+    }
+    worn.push_back(name);
+  }
 
   Vec3 joint(int b) const { return s.pos[b]; }
   float S() const { return k.scale; }
@@ -239,6 +251,13 @@ class Body {
     add(tube(smile, std::vector<float>(smile.size(), r * 0.05f), 8), Head, 0x7a2b2b, true);
   }
 
+  // The top of the rest pose.
+  float top() const {
+    float y = -1e30f;
+    for (const auto& part : parts.parts) y = std::max(y, part.second.bounds().max.y);
+    return y;
+  }
+
   // A cap of hair over the top and back of the head.
   void hairCap(float lift = 0, float back = 0) {
     Vec3 c = headCentre();
@@ -256,8 +275,10 @@ class Body {
   }
 
  private:
-  Atlas& atlas_;
-  int cloth_, shiny_;
+  void add(Piece piece) { parts.add(wardrobe_.paint(material_, piece), std::move(piece.mesh)); }
+
+  Wardrobe& wardrobe_;
+  int material_;
 };
 
 // --- the characters -----------------------------------------------------------------------------
@@ -343,6 +364,35 @@ void dressFed(Body& b) {
   Mesh medal = cylinder(0.042f * S, 0.042f * S, 0.014f * S, 20, 0.005f * S);
   medal.rotateX(PI / 2).move(0, 1.33f * S, front + 0.016f * S);
   b.add(medal, Spine2, 0xf2c14e, true);
+}
+
+// The game widens the bodies 1.6 times across and leaves them their height; the worn props are
+// sized to keep across the size they are modelled at.
+constexpr float ACROSS = 1 / 1.6f;
+
+Mat4 wornAt(Vec3 at, Quat turn, float size) { return Mat4::compose(at, turn, {size * ACROSS, size * ACROSS, size * ACROSS}); }
+
+// What each kind wears, at points a little off the head's top, the chest and the hands; what is held
+// hangs upright in the rest pose (turned with the hand, its label would stand on its head).
+void wearProps(Body& b, Villain v) {
+  const float top = b.top();
+  const Skeleton& s = b.s;
+  switch (v) {
+    case Villain::Banker:
+      b.wear("bag", RightHand, placed(moneyBag(), wornAt(s.pos[RightHand] + Vec3{0, -0.2f, 0}, {}, 0.36f)));
+      break;
+    case Villain::Sec:
+      b.wear("band", Spine1, placed(sealBand(), Mat4::compose(s.pos[Spine1] + Vec3{0, 0.05f, 0}, rotY(PI))));
+      break;
+    case Villain::Irs:
+      b.wear("visor", Head, placed(visor(0.17f), wornAt({0, top - 0.13f, 0.02f * ACROSS}, rotX(0.25f), 1)));
+      b.wear("clipboard", LeftHand,
+             placed(clipboard(), wornAt(s.pos[LeftHand] + Vec3{0, -0.12f, 0.1f * ACROSS}, {}, 0.5f)));
+      break;
+    case Villain::Fed:
+      b.wear("hair", Head, placed(whiteHair(), wornAt({0, top - 0.07f, -0.03f * ACROSS}, {}, 1)));
+      break;
+  }
 }
 
 const struct {
@@ -513,14 +563,17 @@ Clip makeClip(const ClipSpec& spec, const Skeleton& s, const std::vector<int>& n
 std::vector<uint8_t> buildRig(Villain v) {
   const auto& ch = *std::find_if(std::begin(CHARACTERS), std::end(CHARACTERS), [v](const auto& c) { return c.v == v; });
   GlbWriter w;
-  Atlas atlas(256, 32, 77);
-  int tex = w.reserveTexture();
-  Material cloth{.name = std::string(ch.name) + "_Cloth", .texture = tex, .roughness = 0.8f};
-  Material shiny{.name = std::string(ch.name) + "_Shiny", .texture = tex, .roughness = 0.3f};
-  Body body(ch.look, atlas, w.addMaterial(cloth), w.addMaterial(shiny));
+  Wardrobe wardrobe(256, 16, 77);
+  int atlas = w.reserveTexture(), surface = w.reserveTexture();
+  Body body(ch.look, wardrobe,
+            w.addMaterial({.name = std::string(ch.name) + "_Body", .texture = atlas, .roughness = 1,
+                           .metallicRoughnessTexture = surface}));
   body.build();
   ch.dress(body);
-  w.setTexture(tex, atlas.image);  // complete now that every colour has its cell
+  wearProps(body, v);
+  // complete now that every colour and picture has its place
+  w.setTexture(atlas, wardrobe.atlas.image);
+  w.setTexture(surface, wardrobe.surface);
 
   const Skeleton& s = body.s;
   std::vector<int> nodes;
@@ -544,7 +597,7 @@ std::vector<uint8_t> buildRig(Villain v) {
         if (m.weights[i][size_t(k)] == 0) m.joints[i][size_t(k)] = 0;
   int mesh = w.addMesh(std::string(ch.name) + "_Body", body.parts.parts);
   // The skinned mesh stands at the scene root: transforms above it would be ignored anyway.
-  int root = w.addNode({{"name", ch.name}});
+  int root = w.addNode({{"name", ch.name}, {"extras", {{"worn", body.worn}}}});
   w.addChild(root, nodes[Hips]);
   w.addRoot(root);
   w.addRoot(w.addNode({{"name", std::string(ch.name) + "_Body"}, {"mesh", mesh}, {"skin", skinIndex}}));

@@ -10,7 +10,8 @@ import { CoinsView } from './coins.js';
 import { CratesView } from './crates.js';
 import * as ui from './ui.js';
 import { PropLibrary } from './props.js';
-import { loadForgedTextures } from './textures.js';
+import { prefetchModels } from './kit.js';
+import { loadForgedTextures, environmentTex } from './textures.js';
 import { WorldView } from './world.js';
 import { GFX } from './look.js';
 import { VillainsView } from './villains.js';
@@ -19,6 +20,14 @@ import { Minimap } from './minimap.js';
 import { Replays, replayStore } from './replays.js';
 import { WatchUi } from './watchui.js';
 
+
+// Boot's loads, started before anything else is made: the core compiles, and the forge's textures and
+// models load, while the renderer and the page are set up. The core's tables then name the models
+// it uses, by then under way.
+export function startLoads() {
+  prefetchModels('assets').catch(() => {});
+  return { core: loadCore(), textures: loadForgedTextures() };
+}
 
 export class Game {
   constructor(look, query) {
@@ -35,15 +44,15 @@ export class Game {
 
   get seed() { return this.query.seed; }
 
-  // Boot. `bootTimes` keeps when each stage ended, in ms since the page's start, for the figures.
-  async init() {
+  // Boot, over the loads under way (startLoads). `bootTimes` keeps when each stage ended, in ms since
+  // the page's start, for the figures.
+  async init(loads) {
     const mark = (stage) => { this.bootTimes[stage] = performance.now(); };
     this.bootTimes = {};
     mark('start');
-    // The forge's textures load while the core compiles; the core's tables then name the models.
-    const textures = loadForgedTextures();
+    const { core, textures } = loads;
     [[this.props, this.rigs]] = await Promise.all([
-      loadCore().then((module) => {
+      core.then((module) => {
         mark('core');
         this.module = module;
         this.tables = JSON.parse(module.tables());
@@ -74,7 +83,7 @@ export class Game {
       this.view?.useLevel(gfx);
     };
     ui.progress(this.bootSteps - 1, this.bootSteps, 'Built Vizuzed Adiduz');
-    this.look.envMap([this.worldView.materials.stream, this.worldView.materials.lake]);
+    this.look.useEnvironment(environmentTex(), [this.worldView.materials.stream, this.worldView.materials.lake]);
     this.villains = new VillainsView(this.look.scene, this.tables, this.rigs);
     this.coins = new CoinsView(this.look.scene, this.tables.COIN_TYPES, this.tables.COIN);
     this.crates = new CratesView(this.look.scene, this.tables.PU, this.tables.CRATES);

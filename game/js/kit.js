@@ -168,6 +168,14 @@ export function loadGLB(path) {
   return loads.get(path);
 }
 
+// Starts loading every model the forge lists in `folder`/models.json, before anyone asks for them:
+// whoever does later gets the load under way. A file nobody asks for fails quietly.
+export async function prefetchModels(folder) {
+  const response = await fetch(`${folder}/models.json`);
+  if (!response.ok) return;
+  for (const file of await response.json()) loadGLB(`${folder}/${file}`).catch(() => {});
+}
+
 // Per-library material tweaks.
 const ADJUST = {
   // The city's lights would glare beside the soft props.
@@ -297,19 +305,58 @@ export function instanceProp(proto, placements, { cast = true, recv = true, far 
   group.near = choice(placements.length);
   group.far = choice(far ? placements.length : 0);
   group.casting = new Uint8Array(placements.length);
-  group.changed = true;
   group.add(...group.instances, ...group.farInstances);
   return group;
 }
 
-// The placements one set of meshes draws this frame: chosen[0 … n), its shadow casters first.
+// The placements one set of meshes draws this frame: chosen[0 … n), its shadow casters first. Each
+// keeps its slot in the drawn buffers (`slotOf`, and `at` the other way) from frame to frame while it
+// stays drawn in the same pass, so that a frame copies only the slots whose placement came, went or
+// moved (`dirty`) instead of the whole list.
 function choice(size) {
-  return { chosen: new Int32Array(size), n: 0, casters: 0, changed: false };
+  return {
+    chosen: new Int32Array(size), n: 0, casters: 0,
+    slotOf: new Int32Array(size).fill(-1), at: new Int32Array(size), drawn: 0,
+    // 2 · frame + 1 for a shadow caster, 2 · frame + 2 for the rest, as each placement was last chosen
+    mark: new Float64Array(size), frame: 0,
+    dirty: new Uint8Array(size), firstDirty: size, lastDirty: -1,
+  };
 }
 
-function choose(set, i) {
-  set.changed ||= set.chosen[set.n] !== i;
+function choose(set, i, caster) {
+  set.mark[i] = 2 * set.frame + (caster ? 1 : 2);
   set.chosen[set.n++] = i;
+}
+
+function markDirty(set, slot) {
+  set.dirty[slot] = 1;
+  set.firstDirty = Math.min(set.firstDirty, slot);
+  set.lastDirty = Math.max(set.lastDirty, slot);
+}
+
+// Gives every chosen placement a slot: the casters in [0, casters), the rest in [casters, n). One
+// that stays where it belongs keeps its slot; the others fill the slots left free, in order.
+function arrange(set) {
+  const { chosen, n, casters, slotOf, at, mark, frame } = set;
+  const belongs = (slot) => 2 * frame + (slot < casters ? 1 : 2);
+  for (let s = 0; s < set.drawn; s++) {
+    if (s < n && mark[at[s]] === belongs(s)) continue;
+    slotOf[at[s]] = -1;
+    at[s] = -1;
+  }
+  at.fill(-1, set.drawn, n);
+  const free = [0, casters];  // the next slot to look at for a caster, and for the rest
+  for (let k = 0; k < n; k++) {
+    const i = chosen[k];
+    if (slotOf[i] >= 0) continue;
+    const part = k < casters ? 0 : 1;
+    while (at[free[part]] >= 0) free[part]++;
+    at[free[part]] = i;
+    slotOf[i] = free[part];
+    markDirty(set, free[part]);
+  }
+  set.drawn = n;
+  set.frame++;
 }
 
 // A sphere round each placement at full size (x, y, z, radius), for choosing what to draw.
@@ -373,13 +420,12 @@ function sphereOf(bounds, i) {
 // Draws the placements whose spheres are in `view` (a frustum) and within `reach` of `eye`, putting
 // first those that cast into `shadowView`, which alone go into the shadow pass. Beyond `detail`
 // metres the far model, where the kind has one, stands in for the prop in both passes.
-// Instances move into the drawn buffers only when the choice or a placement changed.
+// Only the instances that came, went or moved are copied into the drawn buffers.
 export function showInstances(group, eye, view, shadowView, reach, detail) {
   const { bounds, casting, instances, farInstances, order, cellFirst, cellSpheres, cellCasting, near, far } = group;
   const cells = cellSpheres.length;
   const lighter = farInstances.length > 0;
   near.n = far.n = 0;
-  near.changed = far.changed = group.changed;
   const casts = instances[0]?.castShadow;
   for (let c = 0; c < cells; c++) {
     const side = casts ? sideOf(shadowView, cellSpheres[c]) : OUTSIDE;
@@ -391,7 +437,7 @@ export function showInstances(group, eye, view, shadowView, reach, detail) {
       casting[i] = side === INSIDE || shadowView.intersectsSphere(_sphere) ? 1 : 0;
       if (!casting[i]) continue;
       const distance = _sphere.center.distanceTo(eye) - _sphere.radius;
-      choose(lighter && distance > detail ? far : near, i);
+      choose(lighter && distance > detail ? far : near, i, true);
     }
   }
   near.casters = near.n;
@@ -406,34 +452,51 @@ export function showInstances(group, eye, view, shadowView, reach, detail) {
       if (cellCasting[c] && casting[i]) continue;
       const distance = sphereOf(bounds, i).center.distanceTo(eye) - _sphere.radius;
       if (distance > reach || (side === PARTLY && !view.intersectsSphere(_sphere))) continue;
-      choose(lighter && distance > detail ? far : near, i);
+      choose(lighter && distance > detail ? far : near, i, false);
     }
   }
+  arrange(near);
+  arrange(far);
   show(instances, near);
   show(farInstances, far);
-  group.changed = false;
 }
 
+// Slots this many apart or closer are copied in one piece: a piece is one upload.
+const PIECE_GAP = 8;
+// The pieces wait for the next drawing of the mesh; past this many, the whole drawn list goes instead.
+const MAX_PIECES = 64;
+
 // Draws the placements `set` chose with the meshes given, its casters in the shadow pass too; copies
-// their matrices only when the choice changed or the counts moved.
-function show(meshes, { chosen, n, casters, changed }) {
+// the matrices of the dirty slots, in pieces.
+function show(meshes, set) {
+  const { n, casters, at, dirty } = set;
   for (const im of meshes) {
-    changed ||= im.drawn !== n || im.casters !== casters;
     im.drawn = im.count = n;
     im.casters = casters;
     im.visible = n > 0;
-  }
-  if (!changed) return;
-  for (const im of meshes) {
-    const { array } = im.instanceMatrix;
-    for (let k = 0; k < n; k++) {
-      const at = 16 * chosen[k];
-      for (let e = 0; e < 16; e++) array[16 * k + e] = im.placed[at + e];
+    if (im.instanceMatrix.updateRanges.length > MAX_PIECES) {
+      im.instanceMatrix.clearUpdateRanges();
+      im.instanceMatrix.addUpdateRange(0, 16 * n);
     }
-    im.instanceMatrix.clearUpdateRanges();
-    im.instanceMatrix.addUpdateRange(0, 16 * n);
-    im.instanceMatrix.needsUpdate = true;
   }
+  const last = Math.min(set.lastDirty, n - 1);
+  for (let s = set.firstDirty; s <= last; s++) {
+    if (!dirty[s]) continue;
+    let end = s;  // the piece's last dirty slot
+    for (let t = s + 1; t <= last && t - end <= PIECE_GAP; t++) if (dirty[t]) end = t;
+    for (const im of meshes) {
+      const { array } = im.instanceMatrix;
+      for (let k = s; k <= end; k++) {
+        for (let e = 0, from = 16 * at[k]; e < 16; e++) array[16 * k + e] = im.placed[from + e];
+      }
+      im.instanceMatrix.addUpdateRange(16 * s, 16 * (end - s + 1));
+      im.instanceMatrix.needsUpdate = true;
+    }
+    s = end;
+  }
+  dirty.fill(0, set.firstDirty, set.lastDirty + 1);
+  set.firstDirty = dirty.length;
+  set.lastDirty = -1;
 }
 
 // Sinks placement i by k in [0, 1]: narrower to a quarter and flatter to 2% as k falls to 0.
@@ -443,5 +506,5 @@ export function setInstance(group, i, p, k) {
   const tall = s * (p.sy ?? 1) * Math.max(0.02, k);
   for (let m = 0; m < group.instances.length; m++) placeInstance(group.instances[m], i, p, wide, tall);
   for (let m = 0; m < group.farInstances.length; m++) placeInstance(group.farInstances[m], i, p, wide, tall);
-  group.changed = true;
+  for (const set of [group.near, group.far]) if (set.slotOf[i] >= 0) markDirty(set, set.slotOf[i]);
 }

@@ -4,8 +4,7 @@ import { THREE, mat } from './kit.js';
 import { Rng } from './rng.js';
 import { EffectComposer } from 'three/addons/postprocessing/EffectComposer.js';
 import { RenderPass } from 'three/addons/postprocessing/RenderPass.js';
-import { UnrealBloomPass } from 'three/addons/postprocessing/UnrealBloomPass.js';
-import { OutputPass } from 'three/addons/postprocessing/OutputPass.js';
+import { BloomPass } from './bloom.js';
 
 // The sun's shadow map has `shadow` texels a side over a box `shadowBox` metres wide round the focus.
 // Props are drawn as far as `reach` metres from the camera, ground cover as far as `coverReach`, the
@@ -202,8 +201,7 @@ export class Look {
     const composer = new EffectComposer(this.renderer, target);
     composer.setPixelRatio(1); // the target is already in drawing-buffer pixels
     composer.addPass(new RenderPass(this.scene, this.camera));
-    composer.addPass(new UnrealBloomPass(size, 0.2, 0.4, 0.94));
-    composer.addPass(new OutputPass());
+    composer.addPass(new BloomPass(0.2, 0.4, 0.94));
     return composer;
   }
 
@@ -222,27 +220,13 @@ export class Look {
     this.applyGfx();
   }
 
-  // The environment light: the sky over a grass-green floor, pre-filtered once. Materials that set
-  // an environment strength of their own (the water's 1.4) take the map as theirs: the renderer
+  // The environment light: the sky over a grass-green floor, prefiltered by the forge. Materials that
+  // set an environment strength of their own (the water's 1.4) take the map as theirs: the renderer
   // gives those that borrow the scene's the scene's strength every frame.
-  envMap(ownStrength = []) {
-    const envScene = new THREE.Scene();
-    const dome = this.sky.material.clone();
-    dome.uniforms = this.sky.material.uniforms;
-    const floor = new THREE.Mesh(
-      new THREE.CircleGeometry(49, 32).rotateX(-Math.PI / 2),
-      new THREE.MeshBasicMaterial({ color: '#8fc46e', side: THREE.DoubleSide }),
-    );
-    floor.position.y = -3;
-    envScene.add(new THREE.Mesh(new THREE.SphereGeometry(50, 32, 16), dome), floor);
-    const pmrem = new THREE.PMREMGenerator(this.renderer);
-    this.scene.environment = pmrem.fromScene(envScene, 0.04).texture;
+  useEnvironment(map, ownStrength = []) {
+    this.scene.environment = map;
     this.scene.environmentIntensity = ENV_INTENSITY;
-    for (const m of ownStrength) m.envMap = this.scene.environment;
-    pmrem.dispose();
-    envScene.traverse((o) => { if (o.isMesh) o.geometry.dispose(); });
-    dome.dispose();
-    floor.material.dispose();
+    for (const m of ownStrength) m.envMap = map;
   }
 
   // Builds the program of every material in the scene while the loading card is up, in parallel

@@ -3,7 +3,7 @@ import * as THREE from 'three';
 import { readQuery } from './query.js';
 import { Look } from './look.js';
 import { installInput, readInput, restSteering, input, lastDevice } from './input.js';
-import { Game } from './game.js';
+import { Game, startLoads } from './game.js';
 import { toBase64, fromBase64 } from './core.js';
 import { otherValley } from './daily.js';
 import { checkForUpdate } from './updates.js';
@@ -13,6 +13,7 @@ import { SettingsCard } from './settingscard.js';
 import { helpTexts } from './bindings.js';
 import { initAudio, play, setMusicVolume, setEffectsVolume } from './audio.js';
 
+const loads = startLoads();
 const query = readQuery();
 for (const cls of ['shot', 'clean', 'film']) document.documentElement.classList.toggle(cls, query[cls]);
 filmMode(query.film);
@@ -110,7 +111,7 @@ function loop(now) {
   game.frame(elapsed, query.test ? input : readInput());
 }
 
-game.init().then(() => {
+game.init(loads).then(() => {
   requestAnimationFrame((now) => {
     loop(now);
     game.bootTimes.firstFrame = performance.now();

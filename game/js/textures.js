@@ -1,5 +1,6 @@
 // The valley's textures, each made once and shared. Those that cost more to paint than to decode come
-// from the forge as pictures (the grass, the asphalt, the ripples, the trench wall); the rest are drawn
+// from the forge as pictures (the grass, the asphalt, the ripples, the trench wall, the environment
+// light); the rest are drawn
 // on canvases; the path and the expressway use the page's own random and vary a little.
 import { THREE, bitmapTex, canvasTex, withStops } from './kit.js';
 
@@ -16,7 +17,7 @@ function repeating(tex, s = THREE.RepeatWrapping, t = THREE.RepeatWrapping) {
 }
 
 // The forge's pictures by name, decoded off the main thread while the models load.
-const FORGED = ['grass', 'asphalt', 'ripples', 'wall'];
+const FORGED = ['grass', 'asphalt', 'ripples', 'wall', 'environment'];
 const forged = {};
 export function loadForgedTextures() {
   const loader = new THREE.ImageBitmapLoader()
@@ -37,6 +38,16 @@ export const waterNormalTex = () => once('waterNormal', () => {
   const tex = repeating(forgedTex('ripples'));
   tex.colorSpace = THREE.NoColorSpace;
   tex.repeat.set(2.5, 2.5);
+  return tex;
+});
+
+// The environment light, prefiltered by the forge in the layout the PBR materials read as it is.
+export const environmentTex = () => once('environment', () => {
+  const tex = forgedTex('environment');
+  Object.assign(tex, {
+    mapping: THREE.CubeUVReflectionMapping, generateMipmaps: false, anisotropy: 1,
+    minFilter: THREE.LinearFilter, magFilter: THREE.LinearFilter,
+  });
   return tex;
 });
 

@@ -1,8 +1,9 @@
-// The regulators on screen: chunky toy bodies cloned from the four rigs, their worn props, ground
-// rings and badges, and the behaviour props (dirt ring, flying clipboard and target ring, money
-// printer, banknotes). Every decision (where, which clip, when) is the core's; this module draws the
-// looks the core writes for each villain, a fixed stride of named floats apiece.
-import { THREE, SkeletonUtils, mat, mesh, sphere, rbox, canvasTex, mergeGeometries } from './kit.js';
+// The regulators on screen: chunky toy bodies cloned from the four rigs (each one mesh, worn props
+// included), ground rings and badges, and the behaviour props from the rigs' prop library (dirt
+// ring, flying clipboard and target ring, money printer, banknotes). Every decision (where, which
+// clip, when) is the core's; this module draws the looks the core writes for each villain, a fixed
+// stride of named floats apiece.
+import { THREE, SkeletonUtils, mesh, canvasTex, mergeGeometries } from './kit.js';
 import { KIND_SHAPES, kindColour } from './palette.js';
 
 const BIG_HEAD = 3.2;
@@ -27,19 +28,6 @@ function bone(root, name) {
   return found;
 }
 
-// Hangs a prop on a bone at a world point of the rest pose, keeping its size in world units.
-export function attachAt(root, boneName, object, worldPos, worldScale = 1, rotation = null) {
-  const b = bone(root, boneName);
-  if (!b) return false;
-  root.updateMatrixWorld(true);
-  object.position.copy(b.worldToLocal(worldPos.clone()));
-  b.getWorldScale(_s);
-  object.scale.multiplyScalar(worldScale / _s.x);
-  if (rotation) object.rotation.copy(rotation);
-  b.add(object);
-  return true;
-}
-
 // Painted textures, made on first use and kept.
 const textures = new Map();
 function painted(key, w, h, draw) {
@@ -47,131 +35,18 @@ function painted(key, w, h, draw) {
   return textures.get(key);
 }
 
-function centredText(g, text, font, color, w, h, below) {
-  g.font = font;
-  g.fillStyle = color;
-  g.textAlign = 'center';
-  g.textBaseline = 'middle';
-  g.fillText(text, w / 2, h / 2 + below);
-}
-
-export function badgeTex(kind, color) {
+function badgeTex(kind, color) {
   return painted(`badge:${kind}`, 128, 128, (g) => {
     g.fillStyle = '#2b2440';
     g.beginPath(); g.arc(64, 64, 62, 0, 2 * Math.PI); g.fill();
     g.fillStyle = color;
     g.beginPath(); g.arc(64, 64, 52, 0, 2 * Math.PI); g.fill();
-    centredText(g, EMOJI[kind], `64px ${EMOJI_FONT}`, '#ffffff', 128, 128, 4);
+    g.font = `64px ${EMOJI_FONT}`;
+    g.fillStyle = '#ffffff';
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.fillText(EMOJI[kind], 64, 68);
   });
-}
-
-let bill = null;
-export function billMat() {
-  bill ??= mat({
-    side: THREE.DoubleSide,
-    map: painted('bill', 256, 128, (g, w, h) => {
-      g.fillStyle = '#9fe0a0'; g.fillRect(0, 0, w, h);
-      g.strokeStyle = '#3c8a4c'; g.lineWidth = 10; g.strokeRect(8, 8, w - 16, h - 16);
-      g.fillStyle = '#d9f5d6'; g.beginPath(); g.arc(w / 2, h / 2, 34, 0, 2 * Math.PI); g.fill();
-      centredText(g, '$', 'bold 56px "Arial Black", Arial', '#2f7a3a', w, h, 3);
-    }),
-  });
-  return bill;
-}
-
-function label(tex, w, h) {
-  return mesh(new THREE.PlaneGeometry(w, h), mat({ map: tex }), { cast: false });
-}
-
-export function moneyBag(s = 0.5) {
-  const g = new THREE.Group();
-  const cloth = mat({ color: '#d9b26a' });
-  g.add(sphere(0.5, cloth, 1, 0.9, 1, 24));
-  const neck = mesh(new THREE.CylinderGeometry(0.16, 0.24, 0.25, 16), cloth);
-  neck.position.y = 0.48;
-  const tie = mesh(new THREE.TorusGeometry(0.17, 0.05, 8, 20), mat({ color: '#7a4a1e' }));
-  tie.rotation.x = Math.PI / 2;
-  tie.position.y = 0.42;
-  const tag = mesh(new THREE.CircleGeometry(0.26, 24), mat({
-    map: painted('bag', 128, 128, (c, w, h) => {
-      c.fillStyle = '#d9b26a'; c.fillRect(0, 0, w, h);
-      centredText(c, '$', 'bold 96px Arial Black, Arial', '#5a3a12', w, h, 6);
-    }),
-  }), { cast: false });
-  tag.position.set(0, 0.02, 0.49);
-  g.add(neck, tie, tag);
-  g.scale.setScalar(s);
-  return g;
-}
-
-export function clipboard(s = 0.5) {
-  const g = new THREE.Group();
-  g.add(rbox(0.7, 0.95, 0.06, 0.04, mat({ color: '#b07a45' })));
-  const paper = label(painted('audit', 256, 320, (c, w, h) => {
-    c.fillStyle = '#ffffff'; c.fillRect(0, 0, w, h);
-    c.font = 'bold 54px Arial'; c.fillStyle = '#c9302c'; c.fillText('AUDIT', 30, 70);
-    c.fillStyle = '#9aa3b5';
-    for (let i = 0; i < 6; i++) c.fillRect(30, 110 + 34 * i, i % 2 ? 140 : 190, 12);
-  }), 0.58, 0.78);
-  paper.position.set(0, -0.04, 0.035);
-  const clip = rbox(0.3, 0.12, 0.08, 0.03, mat({ color: '#c8ccd8', rough: 0.32 }));
-  clip.position.set(0, 0.45, 0.03);
-  g.add(paper, clip);
-  g.scale.setScalar(s);
-  return g;
-}
-
-export function visor(R = 0.5) {
-  const g = new THREE.Group();
-  const shade = mesh(new THREE.CylinderGeometry(1.05 * R, 1.25 * R, 0.1 * R, 32, 1, true, -0.42 * Math.PI, 0.84 * Math.PI),
-    mat({ color: '#3fcf6a', transparent: true, opacity: 0.85, side: THREE.DoubleSide }));
-  const band = mesh(new THREE.TorusGeometry(0.98 * R, 0.07 * R, 8, 32), mat({ color: '#1f8a45' }));
-  band.rotation.x = Math.PI / 2;
-  band.position.y = 0.06 * R;
-  g.add(shade, band);
-  return g;
-}
-
-export function moneyPrinter(s = 1) {
-  const g = new THREE.Group();
-  const body = rbox(1.6, 1.15, 1.1, 0.18, mat({ color: '#3eb46a', rough: 0.5 }));
-  body.position.y = 0.6;
-  const top = rbox(1.3, 0.25, 0.85, 0.1, mat({ color: '#285f48' }));
-  top.position.y = 1.25;
-  const slot = rbox(1.1, 0.14, 0.2, 0.05, mat({ color: '#1d2a26' }));
-  slot.position.set(0, 0.62, 0.52);
-  const wheel = mesh(new THREE.CylinderGeometry(0.32, 0.32, 0.12, 24), mat({ color: '#d9dde8', rough: 0.32 }));
-  wheel.rotation.z = Math.PI / 2;
-  const hub = new THREE.Group();  // turns about the axle along x
-  hub.position.set(0.86, 0.75, 0);
-  hub.add(wheel);
-  g.add(body, top, slot, hub);
-  ['#ff5468', '#ffd13d', '#4fd1ff'].forEach((color, i) => {
-    const b = sphere(0.07, mat({ color, rough: 0.32 }), 1, 1, 0.6, 12);
-    b.position.set(-0.45 + 0.22 * i, 1.0, 0.56);
-    g.add(b);
-  });
-  const brrr = label(painted('brrr', 256, 96, (c, w, h) => {
-    c.fillStyle = '#285f48'; c.fillRect(0, 0, w, h);
-    centredText(c, 'BRRR', 'bold 58px "Arial Black"', '#ffe36b', w, h, 3);
-  }), 0.8, 0.3);
-  brrr.position.set(0, 0.33, 0.556);
-  g.add(brrr);
-  g.wheel = hub;
-  g.scale.setScalar(s);
-  return g;
-}
-
-function sealBand() {
-  const band = mesh(new THREE.CylinderGeometry(0.2, 0.22, 0.15, 32, 1, true), mat({
-    side: THREE.DoubleSide,
-    map: painted('sec', 512, 160, (c, w, h) => {
-      c.fillStyle = '#ffd21f'; c.fillRect(0, 0, w, h);
-      centredText(c, 'SEC', 'bold 128px "Arial Black"', '#1f2d63', w, h, 6);
-    }),
-  }), { cast: false });
-  band.scale.set(1, 1, 0.75);
-  return band;
 }
 
 // A new body of a kind from its rig, `height` tall at rest (before the head grows), feet on y = 0.
@@ -193,30 +68,10 @@ export function makeModel(rig, kind, height) {
   root.add(model);
   root.scale.copy(CHUNKY);
   root.updateMatrixWorld(true);
-  const top = _box.setFromObject(model).max.y;
-  // Worn props are measured in the rig's own units (a person's size): they fit its head, chest and
-  // hands whatever the file's scale; the chest band is widened with the body to wrap it.
+  _box.setFromObject(model);
   const head = bone(model, 'Head');
-  const hb = head ? head.getWorldPosition(new THREE.Vector3()) : new THREE.Vector3();
-  const at = (name, dx, dy, dz) => {
-    const b = bone(model, name);
-    return b ? b.getWorldPosition(new THREE.Vector3()).add(_v.set(dx * k, dy * k, dz * k)) : null;
-  };
-  const worn = [];
-  const wear = (name, boneName, object, p, scale = k, rotation = null) => {
-    if (p && attachAt(model, boneName, object, p, scale, rotation)) worn.push(name);
-  };
-  if (kind === 'fed') {
-    wear('hair', 'Head', sphere(0.17, mat({ color: '#f2f2f6', rough: 0.8 }), 1.15, 0.55, 1.1, 24),
-      new THREE.Vector3(hb.x, top - 0.07 * k, hb.z - 0.03 * k));
-  } else if (kind === 'sec') {
-    wear('band', 'Spine1', sealBand(), at('Spine1', 0, 0.05, 0), k * CHUNKY.x, new THREE.Euler(0, Math.PI, 0));
-  } else if (kind === 'irs') {
-    wear('visor', 'Head', visor(0.17), new THREE.Vector3(hb.x, top - 0.13 * k, hb.z + 0.02 * k), k, new THREE.Euler(0.25, 0, 0));
-    wear('clipboard', 'LeftHand', clipboard(0.5), at('LeftHand', 0, -0.12, 0.1));
-  } else {
-    wear('bag', 'RightHand', moneyBag(0.36), at('RightHand', 0, -0.2, 0));
-  }
+  // what the forge dressed the body in (the rig's root carries the list)
+  const worn = model.children.find((o) => o.userData.worn)?.userData.worn ?? [];
   const mixer = new THREE.AnimationMixer(model);
   const acts = Object.fromEntries(rig.animations.map((clip) => [clip.name, mixer.clipAction(clip)]));
   const limbs = LIMBS.map((n) => bone(model, n)).filter(Boolean);
@@ -261,11 +116,24 @@ function ringGeometry({ corners, turn, hollow }) {
     (_, i) => new THREE.RingGeometry(RING_IN, RING_OUT, 6, 1, i * arc, arc * 0.6))));
 }
 
+// The Fed's money printer: its wheel turns about the axle through the wheel's middle.
+function printer(props) {
+  const g = props.printer.clone();
+  const wheel = props.printerWheel.clone();
+  const hub = new THREE.Group();
+  new THREE.Box3().setFromObject(wheel).getCenter(hub.position);
+  wheel.position.copy(hub.position).negate();
+  hub.add(wheel);
+  g.add(hub);
+  g.wheel = hub;
+  return g;
+}
+
 // The regulators' views: a body and its props per villain id, made when the id first shows and
 // dropped when it leaves the scene.
 export class VillainsView {
   // `tables`: the core's KINDS and VILLAIN tables (clip names, sizes, the looks' field names);
-  // `rigs`: the RigLibrary the bodies are cloned from.
+  // `rigs`: the RigLibrary the bodies are cloned from, with the props the villains use.
   constructor(scene, tables, rigs) {
     const { HEIGHT, CLIPS, FIELDS } = tables.VILLAIN;
     this.scene = scene;
@@ -279,7 +147,6 @@ export class VillainsView {
     this.seen = new Set();
     this.dots = [];  // the minimap's marks: [x, z, kind key, colour] per villain alive and above ground
     this.dotPool = [];  // the marks' arrays, reused frame after frame
-    this.dirt = mat({ color: '#8a5a32', rough: 1 });
     this.target = new THREE.MeshBasicMaterial({ color: '#ff3b3b', transparent: true, opacity: 0.5, depthWrite: false });
     this.sticky = new THREE.MeshBasicMaterial({ color: '#7fe07a', transparent: true, opacity: 0.18, depthWrite: false });
     // Each kind's ring has the shape of its minimap mark, so that no two differ by colour alone.
@@ -338,14 +205,15 @@ export class VillainsView {
     m.root.add(ring, badge);
     m.badge = badge;
     const v = { kind, m, groups: [m.root] };
-    if (kind === 'sec') v.dirt = this.dirtRing();
+    const { props } = this.rigs;
+    if (kind === 'sec') v.dirt = props.dirtRing.clone();
     if (kind === 'irs') {
-      v.board = clipboard(0.55);
+      v.board = props.clipboard.clone();
       v.mark = mesh(new THREE.RingGeometry(0.9, 1.6, 32).rotateX(-Math.PI / 2), this.target, { cast: false });
     }
     if (kind === 'fed') {
-      v.printer = moneyPrinter(1.15);
-      v.bills = this.bills();
+      v.printer = printer(props);
+      v.bills = this.bills(props.banknote);
     }
     for (const g of [v.dirt, v.board, v.mark, v.printer, v.bills]) if (g) v.groups.push(g);
     for (const g of v.groups) this.scene.add(g);
@@ -389,25 +257,10 @@ export class VillainsView {
     }
   }
 
-  dirtRing() {
-    const g = new THREE.Group();
-    const torus = mesh(new THREE.TorusGeometry(0.85, 0.22, 10, 28), this.dirt);
-    torus.rotation.x = Math.PI / 2;
-    torus.scale.z = 0.5;
-    g.add(torus);
-    for (let i = 0; i < 7; i++) {
-      const a = 0.9 * i;
-      const clod = sphere(0.16, this.dirt, 1, 0.7, 1, 10);
-      clod.position.set(1.2 * Math.cos(a), 0.08, 1.05 * Math.sin(a));
-      g.add(clod);
-    }
-    return g;
-  }
-
   // 26 banknotes (one instanced draw) and the sticky zone; phases and radii are looks only.
-  bills() {
+  bills(note) {
     const g = new THREE.Group();
-    const notes = new THREE.InstancedMesh(new THREE.PlaneGeometry(0.62, 0.3), billMat(), BILLS);
+    const notes = new THREE.InstancedMesh(note.geometry, note.material, BILLS);
     notes.castShadow = false;
     notes.frustumCulled = false;
     notes.seeds = Array.from({ length: BILLS }, () => [Math.random() * 6.28, Math.random() * 5.5]);

@@ -175,28 +175,34 @@ const _sunMatrix = new THREE.Matrix4();
 
 function castNearShadowBox(object) {
   const { geometry } = object;
-  const index = geometry.index.array, position = geometry.attributes.position;
-  const byCell = new Map();
-  for (let t = 0; t < index.length; t += 3) {
-    const centre = (axis) => (position.getComponent(index[t], axis) + position.getComponent(index[t + 1], axis)
-      + position.getComponent(index[t + 2], axis)) / 3;
-    const i = Math.floor(centre(0) / CELL), k = Math.floor(centre(2) / CELL);
-    const key = `${i},${k}`;
-    if (!byCell.has(key)) byCell.set(key, { i, k, triangles: [] });
-    byCell.get(key).triangles.push(t);
+  const index = geometry.index.array, xyz = geometry.attributes.position.array;
+  // Each triangle's cell (i, k) by its centre, numbered row by row; then a counting sort by cell,
+  // which keeps the triangles' order within each.
+  const triangles = index.length / 3, cellOf = new Int32Array(triangles * 2);
+  let iMin = Infinity, iMax = -Infinity, kMin = Infinity, kMax = -Infinity;
+  for (let t = 0; t < triangles; t++) {
+    const a = 3 * index[3 * t], b = 3 * index[3 * t + 1], c = 3 * index[3 * t + 2];
+    const i = Math.floor((xyz[a] + xyz[b] + xyz[c]) / 3 / CELL), k = Math.floor((xyz[a + 2] + xyz[b + 2] + xyz[c + 2]) / 3 / CELL);
+    cellOf[2 * t] = i;
+    cellOf[2 * t + 1] = k;
+    iMin = Math.min(iMin, i); iMax = Math.max(iMax, i); kMin = Math.min(kMin, k); kMax = Math.max(kMax, k);
   }
-  const sorted = new Uint32Array(index.length);
+  const rowLength = kMax - kMin + 1, starts = new Uint32Array((iMax - iMin + 1) * rowLength + 1);
+  const key = (t) => (cellOf[2 * t] - iMin) * rowLength + cellOf[2 * t + 1] - kMin;
+  for (let t = 0; t < triangles; t++) starts[key(t) + 1] += 3;
+  for (let c = 1; c < starts.length; c++) starts[c] += starts[c - 1];
+  const sorted = new Uint32Array(index.length), next = starts.slice();
+  for (let t = 0; t < triangles; t++) {
+    const at = (next[key(t)] += 3) - 3;
+    for (let v = 0; v < 3; v++) sorted[at + v] = index[3 * t + v];
+  }
   const cells = [], corner = new THREE.Vector3();
-  let at = 0;
-  for (const { triangles } of [...byCell.values()].sort((a, b) => a.i - b.i || a.k - b.k)) {
-    const box = new THREE.Box3(), first = at;
-    for (const t of triangles) {
-      for (let k = 0; k < 3; k++) {
-        sorted[at++] = index[t + k];
-        box.expandByPoint(corner.fromBufferAttribute(position, index[t + k]));
-      }
-    }
-    cells.push({ box, first, count: at - first });
+  for (let c = 0; c + 1 < starts.length; c++) {
+    const first = starts[c], count = starts[c + 1] - first;
+    if (!count) continue;
+    const box = new THREE.Box3();
+    for (let v = first; v < first + count; v++) box.expandByPoint(corner.fromArray(xyz, 3 * sorted[v]));
+    cells.push({ box, first, count });
   }
   geometry.index.array.set(sorted);
   object.onBeforeShadow = (renderer, o, camera, sun) => {

@@ -32,7 +32,8 @@ try {
     const glow = glowSprite('#ffd36b', 4);
     glow.position.copy(coin.position);
     scene.add(box, ball, coin, glow);
-    look.envMap();
+    await textures.loadForgedTextures();
+    look.useEnvironment(textures.environmentTex());
     look.resize();
   });
   for (const level of ['high', 'medium', 'low']) {

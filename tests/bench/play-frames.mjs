@@ -2,12 +2,13 @@
 // sampled each second: the draw calls and triangles of each frame (shadow pass and bloom included)
 // against the level's budget, and in play the main thread's time for the page's frame (the core's frame, the views and three.js issuing the
 // draws). The GPU's own work is left out: before each timed frame the GPU is drained (gl.finish,
-// outside the timing), so the page never waits on the frame before, and the picture is cut to one
-// pixel (a scissor) so the software renderer's drawing stays short; issuing the draws costs the
+// outside the timing), so the page never waits on the frame before, and every picture is cut to one
+// pixel (one-pixel.mjs) so the software renderer's drawing stays short; issuing the draws costs the
 // main thread the same either way. Each sample is the quickest of a few frames in a row, which
 // keeps other processes' time on the shared cores out of the figure.
 // Run: node tests/bench/play-frames.mjs [seconds] (after the build)
 import { serve, launch, openHeld } from '../lib/browser.mjs';
+import { drawOnePixel } from './one-pixel.mjs';
 
 const SECONDS = Number(process.argv[2] ?? 60);
 const TRIES = 5;
@@ -19,6 +20,7 @@ const server = await serve();
 const browser = await launch();
 try {
   const page = await openHeld(browser, server.url, '?test&auto', 'play');
+  await drawOnePixel(page);
   for (const level of Object.keys(BUDGET)) {
     const samples = await page.evaluate(({ level, seconds, tries, places }) => {
       const { game } = window;
@@ -30,8 +32,6 @@ try {
         __VN.reset(changes);
         game.look.applyGfx(level);
       };
-      renderer.setScissorTest(true);
-      renderer.setScissor(0, 0, 1, 1);
       info.autoReset = false;
       const out = [];
       // the menu's camera goes round once in 2π / 0.05 s
@@ -56,7 +56,6 @@ try {
         out.push({ ms, calls: info.render.calls, triangles: info.render.triangles, state: game.state });
       }
       info.autoReset = true;
-      renderer.setScissorTest(false);
       if (game.look.level !== level) throw new Error(`the frames were drawn at ${game.look.level}, not ${level}`);
       return out;
     }, { level, seconds: SECONDS, tries: TRIES, places: ORBIT_PLACES });

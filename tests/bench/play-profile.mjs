@@ -2,9 +2,10 @@
 // from build/dev, so that the names read) plays an autopilot run while the DevTools profiler samples
 // it; prints each function's own time and the time under it, per frame. The GPU's own work is kept
 // out as in play-frames.mjs: the GPU is drained before each frame (gl.finish, left out of the
-// figures) and the picture is cut to one pixel.
+// figures) and every picture is cut to one pixel (one-pixel.mjs).
 // Run: node tests/bench/play-profile.mjs [level] [frames] (after the build)
 import { serve, launch, openHeld, DEV } from '../lib/browser.mjs';
+import { drawOnePixel } from './one-pixel.mjs';
 
 const LEVEL = process.argv[2] ?? 'high';
 const FRAMES = Number(process.argv[3] ?? 300);
@@ -14,13 +15,12 @@ const server = await serve(DEV);
 const browser = await launch();
 try {
   const page = await openHeld(browser, server.url, '?test&auto', 'play');
+  await drawOnePixel(page);
   const play = (frames) => page.evaluate(({ level, frames }) => {
     const { game } = window;
     const { renderer } = game.look;
     const gl = renderer.getContext();
     if (game.look.level !== level) game.look.applyGfx(level);
-    renderer.setScissorTest(true);
-    renderer.setScissor(0, 0, 1, 1);
     let ms = 0;
     for (let i = 0; i < frames; i++) {
       if (game.state !== 'play') { __VN.reset({ auto: true, run: 7 }); game.look.applyGfx(level); }
@@ -29,11 +29,17 @@ try {
       game.frame(1 / 60, window.__readInput());
       ms += performance.now() - t0;
     }
-    renderer.setScissorTest(false);
     return ms / frames;
   }, { level: LEVEL, frames });
   await play(60);  // programs, buffers and shadow maps made before the sampling
   const cdp = await page.context().newCDPSession(page);
+  // The main thread's own CPU time (its thread time): waits on the GPU process and the turns other
+  // processes take on the shared cores are not in it, as they are in the wall-clock times below.
+  await cdp.send('Performance.enable');
+  const threadTime = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'ThreadTime').value;
+  const before = await threadTime();
+  await play(FRAMES);
+  const cpu = (1000 * (await threadTime() - before)) / FRAMES;
   await cdp.send('Profiler.enable');
   await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
   await cdp.send('Profiler.start');
@@ -63,6 +69,7 @@ try {
   // time the main thread waits on the GPU process when its command buffer is full.
   const sum = (test) => [...own].filter(([k]) => test(k)).reduce((t, [, us]) => t + us, 0);
   const native = (k) => !k.includes('.js:') && !k.startsWith('(');
+  console.log(`${LEVEL}: main thread's CPU ${cpu.toFixed(2)} ms a frame (the drain in, unprofiled)`);
   console.log(`${LEVEL}: ${FRAMES} frames, ${ms.toFixed(2)} ms a frame round game.frame (the drain outside):`
     + ` script ${perFrame(sum((k) => k.includes('.js:')))} ms, WebGL calls ${perFrame(sum(native))} ms,`
     + ` garbage collector ${perFrame(sum((k) => k.startsWith('(garbage')))} ms`);

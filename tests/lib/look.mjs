@@ -1,7 +1,7 @@
 // A bare page with the kit and a Look on its canvas, shared by the look test and its stills tool.
 import { serve, DEV } from './browser.mjs';
 
-// The kit and a Look on the canvas, and a raw glTF loader to compare against.
+// The kit and a Look on the canvas, the textures, and a raw glTF loader to compare against.
 const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
 <script type="importmap">{"imports":{"three":"/vendor/three/build/three.module.js",
 "three/addons/":"/vendor/three/examples/jsm/"}}</script></head>
@@ -9,10 +9,11 @@ const PAGE = `<!doctype html><html><head><link rel="icon" href="data:,">
 import * as kit from '/js/kit.js';
 import { Look, GFX, SUN_DIR, softwareGpu } from '/js/look.js';
 import { Rng } from '/js/rng.js';
+import * as textures from '/js/textures.js';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 const query = new URLSearchParams(location.search);
-Object.assign(window, { kit, THREE: kit.THREE, Look, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader().setMeshoptDecoder(MeshoptDecoder) });
+Object.assign(window, { kit, textures, THREE: kit.THREE, Look, GFX, SUN_DIR, softwareGpu, Rng, raw: new GLTFLoader().setMeshoptDecoder(MeshoptDecoder) });
 window.look = new Look(document.getElementById('gl'), { test: true, shot: query.has('shot') });
 window.ready = true;
 </script></body></html>`;
