@@ -4,10 +4,10 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launch, ROOT } from './lib/browser.mjs';
+import { launch, DEV, ROOT } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
 import { RIGS, openModelsPage, summariseLibrary, summariseRig } from './lib/models.mjs';
 
@@ -190,24 +190,25 @@ test('puff trees: six at each detail, one mesh and material each, about the same
   });
 });
 
+// The build made build/dev/assets with a run of its own; one more run here must match it byte for byte.
 test('the forge writes byte-identical files run to run', () => {
-  const a = mkdtempSync(path.join(os.tmpdir(), 'forge-a-'));
-  const b = mkdtempSync(path.join(os.tmpdir(), 'forge-b-'));
+  const built = path.join(DEV, 'assets');
+  assert.ok(statSync(FORGE).mtimeMs <= statSync(path.join(built, 'models.json')).mtimeMs,
+    'build/dev/assets is older than the forge: rebuild the page tree (scripts/assemble.sh)');
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'forge-'));
   try {
     const t0 = performance.now();
-    execFileSync(FORGE, [a]);
+    execFileSync(FORGE, [dir]);
     const ms = performance.now() - t0;
-    execFileSync(FORGE, [b]);
-    const files = ['props', 'villains', 'textures'].flatMap((d) => readdirSync(path.join(a, d)).map((f) => `${d}/${f}`));
+    const files = ['props', 'villains', 'textures'].flatMap((d) => readdirSync(path.join(dir, d)).map((f) => `${d}/${f}`));
     assert.equal(files.length, 18);
     // the list the page loads ahead names every model
-    assert.deepEqual(JSON.parse(readFileSync(path.join(a, 'models.json'), 'utf8')).sort(), files.filter((f) => f.endsWith('.glb')).sort());
+    assert.deepEqual(JSON.parse(readFileSync(path.join(dir, 'models.json'), 'utf8')).sort(), files.filter((f) => f.endsWith('.glb')).sort());
     files.push('models.json');
-    for (const f of files) assert.ok(readFileSync(path.join(a, f)).equals(readFileSync(path.join(b, f))), f);
+    for (const f of files) assert.ok(readFileSync(path.join(dir, f)).equals(readFileSync(path.join(built, f))), f);
     console.log(`forge: generation ${ms.toFixed(0)} ms for all ${files.length} files`);
   } finally {
-    rmSync(a, { recursive: true, force: true });
-    rmSync(b, { recursive: true, force: true });
+    rmSync(dir, { recursive: true, force: true });
   }
 });
 
