@@ -54,18 +54,14 @@ function assertKickGrid(wav, track, seconds, t) {
   t.diagnostic(`track ${track}: ${kicks.length} kicks every ${beat.toFixed(5)} s from ${kicks[0].toFixed(4)} s; peak ${wav.peak}`);
 }
 
-test('the default render: 30 s of Pump It as a stereo 16-bit WAV', async (t) => {
+// The first track's 16 bars, all it plays before the next track takes over. At half the default
+// rate: the offline render's cost grows faster than its length, and every check here lives far
+// below 12 kHz.
+test('16 bars of Pump It, rendered at 24 kHz', async (t) => {
   const started = Date.now();
-  const wav = await render();
+  const wav = await render({ sampleRate: 24000 });
   t.diagnostic(`rendered in ${Date.now() - started} ms, peak ${wav.peak} of 32767`);
-
-  await t.test('is 5,760,044 bytes with a valid header', () => {
-    assert.deepEqual(wav.header, {
-      riff: 'RIFF', riffSize: 36 + 4 * 1440000, wave: 'WAVE', fmt: 'fmt ', fmtSize: 16, format: 1,
-      channels: 2, sampleRate: 48000, byteRate: 192000, blockAlign: 4, bits: 16, data: 'data', dataSize: 5760000,
-    });
-    assert.equal(44 + 4 * wav.frames, 5760044);
-  });
+  assert.equal(wav.frames, 30 * 24000);
 
   await t.test('never reaches full scale', () => assert.ok(wav.peak < 32767, `peak ${wav.peak}`));
 
@@ -111,9 +107,13 @@ test('music under a pile of simultaneous effects stays below full scale', async 
   assert.ok(wav.peak < 32767, `peak ${wav.peak}`);
 });
 
-test('music off and no events is digital silence of the full length', async () => {
+test('the default render is 30 s as a stereo 16-bit WAV of 5,760,044 bytes; music off and no events, silent', async () => {
   const wav = await render({ music: false });
-  assert.equal(wav.frames, 1440000);
+  assert.deepEqual(wav.header, {
+    riff: 'RIFF', riffSize: 36 + 4 * 1440000, wave: 'WAVE', fmt: 'fmt ', fmtSize: 16, format: 1,
+    channels: 2, sampleRate: 48000, byteRate: 192000, blockAlign: 4, bits: 16, data: 'data', dataSize: 5760000,
+  });
+  assert.equal(44 + 4 * wav.frames, 5760044);
   assert.equal(wav.peak, 0);
 });
 
