@@ -169,48 +169,65 @@ function tiled(heap, m, geometry, material, options) {
 // batch: the camera and the sun each draw only the cells their frustum takes in, still in one draw.
 const CELL = 40;  // metres
 
-// The triangles of an indexed geometry by the cell their centre lies in: lists of triangle numbers.
+// The triangles of `geometry` by the cell their centre lies in: `order` lists the triangle numbers
+// cell by cell, cell c holding order[starts[c] … starts[c + 1]).
 function trianglesByCell(geometry) {
-  const index = geometry.index.array, xyz = geometry.attributes.position.array;
-  const cells = new Map();
-  for (let t = 0; t < index.length / 3; t++) {
+  const index = geometry.index.array, xyz = geometry.attributes.position.array, triangles = index.length / 3;
+  const cellOf = new Int32Array(2 * triangles);
+  let iMin = Infinity, kMin = Infinity, iMax = -Infinity, kMax = -Infinity;
+  for (let t = 0; t < triangles; t++) {
     const a = 3 * index[3 * t], b = 3 * index[3 * t + 1], c = 3 * index[3 * t + 2];
-    const i = Math.floor((xyz[a] + xyz[b] + xyz[c]) / 3 / CELL), k = Math.floor((xyz[a + 2] + xyz[b + 2] + xyz[c + 2]) / 3 / CELL);
-    const key = `${i},${k}`;
-    if (!cells.has(key)) cells.set(key, []);
-    cells.get(key).push(t);
+    const i = Math.floor((xyz[a] + xyz[b] + xyz[c]) / (3 * CELL)), k = Math.floor((xyz[a + 2] + xyz[b + 2] + xyz[c + 2]) / (3 * CELL));
+    cellOf[2 * t] = i;
+    cellOf[2 * t + 1] = k;
+    iMin = Math.min(iMin, i); iMax = Math.max(iMax, i); kMin = Math.min(kMin, k); kMax = Math.max(kMax, k);
   }
-  return [...cells.values()];
+  const row = kMax - kMin + 1, counts = new Uint32Array((iMax - iMin + 1) * row + 1);
+  const key = (t) => (cellOf[2 * t] - iMin) * row + cellOf[2 * t + 1] - kMin;
+  for (let t = 0; t < triangles; t++) counts[key(t) + 1]++;
+  for (let c = 1; c < counts.length; c++) counts[c] += counts[c - 1];
+  const order = new Uint32Array(triangles), next = counts.slice();
+  for (let t = 0; t < triangles; t++) order[next[key(t)]++] = t;
+  const starts = [...new Set(counts)];  // the empty cells dropped
+  return { order, starts };
 }
 
-// The triangles given, with only the vertices they use (`slot`: scratch, -1 for every vertex).
-function subGeometry(geometry, triangles, slot) {
-  const index = geometry.index.array, used = [];
-  const sub = new Uint32Array(3 * triangles.length);
-  triangles.forEach((t, n) => {
+// The triangles order[first … end) of `geometry`, with only the vertices they use, and their bounds
+// (`slot`: scratch, -1 for every vertex).
+function subGeometry(geometry, order, first, end, slot) {
+  const index = geometry.index.array;
+  const used = new Uint32Array(3 * (end - first)), sub = new Uint32Array(3 * (end - first));
+  let n = 0;
+  for (let k = first; k < end; k++) {
     for (let v = 0; v < 3; v++) {
-      const vertex = index[3 * t + v];
-      if (slot[vertex] < 0) slot[vertex] = used.push(vertex) - 1;
-      sub[3 * n + v] = slot[vertex];
+      const vertex = index[3 * order[k] + v];
+      if (slot[vertex] < 0) {
+        slot[vertex] = n;
+        used[n++] = vertex;
+      }
+      sub[3 * (k - first) + v] = slot[vertex];
     }
-  });
+  }
   const g = new THREE.BufferGeometry();
   for (const [name, { array, itemSize }] of Object.entries(geometry.attributes)) {
-    const values = new Float32Array(used.length * itemSize);
-    used.forEach((vertex, k) => { for (let e = 0; e < itemSize; e++) values[k * itemSize + e] = array[vertex * itemSize + e]; });
+    const values = new Float32Array(n * itemSize);
+    for (let u = 0; u < n; u++) for (let e = 0; e < itemSize; e++) values[u * itemSize + e] = array[used[u] * itemSize + e];
     g.setAttribute(name, new THREE.BufferAttribute(values, itemSize));
   }
-  for (const vertex of used) slot[vertex] = -1;
+  for (let u = 0; u < n; u++) slot[used[u]] = -1;
   g.setIndex(new THREE.BufferAttribute(sub, 1));
+  g.computeBoundingBox();
+  g.boundingSphere = g.boundingBox.getBoundingSphere(new THREE.Sphere());
   return g;
 }
 
-// `geometry` as a batch of its cells, or null where it lies in one cell (then it is culled whole).
+// `geometry` as a batch of its cells, each culled on its own, or null where it lies in one cell
+// (then it is culled whole).
 function cellBatch(geometry, material, { cast, recv }) {
-  const cells = trianglesByCell(geometry);
-  if (cells.length < 2) return null;
+  const { order, starts } = trianglesByCell(geometry);
+  if (starts.length < 3) return null;
   const slot = new Int32Array(geometry.attributes.position.count).fill(-1);
-  const parts = cells.map((triangles) => subGeometry(geometry, triangles, slot));
+  const parts = starts.slice(1).map((end, c) => subGeometry(geometry, order, starts[c], end, slot));
   const vertices = parts.reduce((n, g) => n + g.attributes.position.count, 0);
   const batch = new THREE.BatchedMesh(parts.length, vertices, geometry.index.count, material);
   for (const part of parts) batch.addInstance(batch.addGeometry(part));
@@ -281,6 +298,7 @@ export class WorldView {
       const geometry = geometryFrom(heap, m);
       const material = this.materials[m.material];
       const options = { cast: m.cast, recv: true };
+      // (the firewall's own shader cannot draw a batch: it stays one mesh)
       const object = m.tiles ? tiled(heap, m, geometry, material, options)
         : (!material.isShaderMaterial && cellBatch(geometry, material, options)) || mesh(geometry, material, options);
       object.name = m.name;
