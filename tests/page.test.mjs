@@ -275,6 +275,19 @@ describe("a player's page", () => {
     assert.deepEqual(page.errors, []);
   });
 
+  // The shipped page names the core, the textures and the models for preloading: a fetch of its own
+  // for any of them is a second download (a preload not taken) or a late one (a file not named).
+  test("boot's files are each asked for once, as the page is parsed; the canvas shows with the menu", async () => {
+    const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((e) => e.name.startsWith(location.origin) && !e.name.includes('/js/'))
+      .map((e) => [new URL(e.name).pathname, e.initiatorType]));
+    const paths = fetched.map(([file]) => file);
+    assert.deepEqual(fetched.filter(([, by]) => by !== 'link' && by !== 'script'), []);
+    assert.equal(new Set(paths).size, paths.length, paths.join(' '));
+    assert.ok(paths.includes('/core/vorna-core.wasm') && paths.filter((f) => f.endsWith('.glb')).length >= 5, paths.join(' '));
+    assert.equal(await page.$eval('#gl', (el) => getComputedStyle(el).visibility), 'visible');
+  });
+
   test('a huge seed and a malformed run boot to the menu', async () => {
     const got = await page.evaluate(() => ({ seed: game.query.seed.length, run: game.query.run, auto: game.query.auto, state: game.state }));
     assert.deepEqual(got, { seed: long.length, run: 1, auto: false, state: 'menu' });
