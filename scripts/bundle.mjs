@@ -51,14 +51,6 @@ function importsOf(file, seen = new Set()) {
 }
 const main = path.relative(ROOT, path.join(out, 'js/main.js'));
 const preloads = [...importsOf(main)].map((file) => `<link rel="modulepreload" href="${path.relative(out, path.join(ROOT, file))}">\n`);
-// What boot fetches before the menu, asked for as the page is parsed rather than once its modules
-// have run: the core, the forge's textures and its models. Each is asked for the way the page's
-// own fetch will ask (same-origin credentials), so that fetch takes the answer already under way.
-const textures = readdirSync(path.join(dev, 'assets/textures')).map((file) => `assets/textures/${file}`);
-const models = JSON.parse(readFileSync(path.join(dev, 'assets/models.json'), 'utf8')).map((file) => `assets/${file}`);
-for (const file of ['core/vorna-core.wasm', 'assets/models.json', ...textures, ...models]) {
-  preloads.push(`<link rel="preload" as="fetch" crossorigin href="${file}">\n`);
-}
 
 const IMPORT_MAP = /^<script type="importmap">.*<\/script>\n/m;
 const html = readFileSync(path.join(dev, 'index.html'), 'utf8');

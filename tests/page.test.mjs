@@ -272,20 +272,9 @@ describe("a player's page", () => {
     assert.equal(await page.$eval('#load-bar', (el) => el.style.width), '100%');
     const t = await page.evaluate(() => window.game.bootTimes);
     assert.ok(t.build <= t.shaders && t.shaders <= t.warm, JSON.stringify(t));
-    assert.deepEqual(page.errors, []);
-  });
-
-  // The shipped page names the core, the textures and the models for preloading: a fetch of its own
-  // for any of them is a second download (a preload not taken) or a late one (a file not named).
-  test("boot's files are each asked for once, as the page is parsed; the canvas shows with the menu", async () => {
-    const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
-      .filter((e) => e.name.startsWith(location.origin) && !e.name.includes('/js/'))
-      .map((e) => [new URL(e.name).pathname, e.initiatorType]));
-    const paths = fetched.map(([file]) => file);
-    assert.deepEqual(fetched.filter(([, by]) => by !== 'link' && by !== 'script'), []);
-    assert.equal(new Set(paths).size, paths.length, paths.join(' '));
-    assert.ok(paths.includes('/core/vorna-core.wasm') && paths.filter((f) => f.endsWith('.glb')).length >= 5, paths.join(' '));
+    // the canvas, out of the picture under the card, shows with the menu
     assert.equal(await page.$eval('#gl', (el) => getComputedStyle(el).visibility), 'visible');
+    assert.deepEqual(page.errors, []);
   });
 
   test('a huge seed and a malformed run boot to the menu', async () => {
