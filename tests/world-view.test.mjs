@@ -117,36 +117,46 @@ test('every level keeps the skyline: the towers in view stand drawn at whatever 
   }
 });
 
-test('a caster across the valley draws in the shadow pass every triangle the sun sees', async () => {
+test('a mesh across the valley draws, for the camera and for the sun, only the cells they see', async () => {
   const got = await page.evaluate(() => {
     const { THREE, game } = window.__VN;
     const solid = game.worldView.root.getObjectByName('structures:solid');
     const { geometry } = solid, index = geometry.index.array, position = geometry.attributes.position;
-    const sun = game.look.sun.shadow.camera;
+    const triangles = solid._geometryInfo.reduce((n, g) => n + g.count / 3, 0);
     const seen = new THREE.Frustum(), box = new THREE.Box3(), p = new THREE.Vector3();
+    // what the camera given sees of the batch's triangles, and what the batch draws for it
+    const pass = (camera) => {
+      camera.updateMatrixWorld();
+      seen.setFromProjectionMatrix(new THREE.Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+      solid.onBeforeRender(null, null, camera, geometry, solid.material);
+      const ranges = Array.from({ length: solid._multiDrawCount }, (_, i) => {
+        const start = solid._multiDrawStarts[i] / index.BYTES_PER_ELEMENT;
+        return [start, start + solid._multiDrawCounts[i]];
+      });
+      let missed = 0, seenCount = 0;
+      for (const info of solid._geometryInfo) {
+        for (let t = info.start; t < info.start + info.count; t += 3) {
+          box.makeEmpty();
+          for (let k = 0; k < 3; k++) box.expandByPoint(p.fromBufferAttribute(position, index[t + k]));
+          if (!seen.intersectsBox(box)) continue;
+          seenCount++;
+          if (!ranges.some(([a, b]) => a <= t && t + 3 <= b)) missed++;
+        }
+      }
+      return { missed, seenCount, drawn: ranges.reduce((n, [a, b]) => n + (b - a) / 3, 0), all: triangles };
+    };
     const out = [];
     for (const [x, z] of [[0, 0], [-200, 150], [240, -240]]) {
       game.look.update([x + 20, 30, z + 20, x, 0, z, 60], new THREE.Vector3(x, 0, z));
       game.look.sun.updateMatrixWorld();
       game.look.sun.shadow.updateMatrices(game.look.sun);
-      seen.setFromProjectionMatrix(new THREE.Matrix4().multiplyMatrices(sun.projectionMatrix, sun.matrixWorldInverse));
-      solid.onBeforeShadow(null, solid, null, sun, geometry);
-      const { start, count } = geometry.drawRange;
-      solid.onAfterShadow(null, solid, null, sun, geometry);
-      let missed = 0, seenCount = 0;
-      for (let t = 0; t < index.length; t += 3) {
-        box.makeEmpty();
-        for (let k = 0; k < 3; k++) box.expandByPoint(p.fromBufferAttribute(position, index[t + k]));
-        if (!seen.intersectsBox(box)) continue;
-        seenCount++;
-        if (t < start || t + 3 > start + count) missed++;
-      }
-      out.push({ missed, seenCount, drawn: count / 3, all: index.length / 3, restored: geometry.drawRange.count });
+      out.push(pass(game.look.camera), pass(game.look.sun.shadow.camera));
     }
-    return out;
+    return { out, batched: solid.isBatchedMesh === true };
   });
-  for (const r of got) {
+  assert.ok(got.batched, 'structures:solid is one batch');
+  for (const r of got.out) {
     assert.equal(r.missed, 0, JSON.stringify(r));
-    assert.ok(r.drawn < r.all && r.restored === Infinity, JSON.stringify(r));
+    assert.ok(r.drawn < r.all, JSON.stringify(r));
   }
 });

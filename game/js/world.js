@@ -165,57 +165,77 @@ function tiled(heap, m, geometry, material, options) {
   return group;
 }
 
-// A caster that spans the valley draws in the shadow pass only the run of its triangles near the
-// shadow box: its triangles are ordered by square cells, row by row across x and along z within a
-// row, and the pass draws from the first cell the sun's view takes in to the last.
+// A mesh that spans the valley is cut into square cells of the ground, each cell one geometry of a
+// batch: the camera and the sun each draw only the cells their frustum takes in, still in one draw.
 const CELL = 40;  // metres
-const _cell = new THREE.Box3();
-const _sunView = new THREE.Frustum();
-const _sunMatrix = new THREE.Matrix4();
 
-function castNearShadowBox(object) {
-  const { geometry } = object;
-  const index = geometry.index.array, xyz = geometry.attributes.position.array;
-  // Each triangle's cell (i, k) by its centre, numbered row by row; then a counting sort by cell,
-  // which keeps the triangles' order within each.
-  const triangles = index.length / 3, cellOf = new Int32Array(triangles * 2);
-  let iMin = Infinity, iMax = -Infinity, kMin = Infinity, kMax = -Infinity;
+// The triangles of `geometry` by the cell their centre lies in: `order` lists the triangle numbers
+// cell by cell, cell c holding order[starts[c] … starts[c + 1]).
+function trianglesByCell(geometry) {
+  const index = geometry.index.array, xyz = geometry.attributes.position.array, triangles = index.length / 3;
+  const cellOf = new Int32Array(2 * triangles);
+  let iMin = Infinity, kMin = Infinity, iMax = -Infinity, kMax = -Infinity;
   for (let t = 0; t < triangles; t++) {
     const a = 3 * index[3 * t], b = 3 * index[3 * t + 1], c = 3 * index[3 * t + 2];
-    const i = Math.floor((xyz[a] + xyz[b] + xyz[c]) / 3 / CELL), k = Math.floor((xyz[a + 2] + xyz[b + 2] + xyz[c + 2]) / 3 / CELL);
+    const i = Math.floor((xyz[a] + xyz[b] + xyz[c]) / (3 * CELL)), k = Math.floor((xyz[a + 2] + xyz[b + 2] + xyz[c + 2]) / (3 * CELL));
     cellOf[2 * t] = i;
     cellOf[2 * t + 1] = k;
     iMin = Math.min(iMin, i); iMax = Math.max(iMax, i); kMin = Math.min(kMin, k); kMax = Math.max(kMax, k);
   }
-  const rowLength = kMax - kMin + 1, starts = new Uint32Array((iMax - iMin + 1) * rowLength + 1);
-  const key = (t) => (cellOf[2 * t] - iMin) * rowLength + cellOf[2 * t + 1] - kMin;
-  for (let t = 0; t < triangles; t++) starts[key(t) + 1] += 3;
-  for (let c = 1; c < starts.length; c++) starts[c] += starts[c - 1];
-  const sorted = new Uint32Array(index.length), next = starts.slice();
-  for (let t = 0; t < triangles; t++) {
-    const at = (next[key(t)] += 3) - 3;
-    for (let v = 0; v < 3; v++) sorted[at + v] = index[3 * t + v];
-  }
-  const cells = [], corner = new THREE.Vector3();
-  for (let c = 0; c + 1 < starts.length; c++) {
-    const first = starts[c], count = starts[c + 1] - first;
-    if (!count) continue;
-    const box = new THREE.Box3();
-    for (let v = first; v < first + count; v++) box.expandByPoint(corner.fromArray(xyz, 3 * sorted[v]));
-    cells.push({ box, first, count });
-  }
-  geometry.index.array.set(sorted);
-  object.onBeforeShadow = (renderer, o, camera, sun) => {
-    _sunView.setFromProjectionMatrix(_sunMatrix.multiplyMatrices(sun.projectionMatrix, sun.matrixWorldInverse));
-    let first = index.length, end = 0;
-    for (const cell of cells) {
-      if (!_sunView.intersectsBox(_cell.copy(cell.box).applyMatrix4(o.matrixWorld))) continue;
-      first = Math.min(first, cell.first);
-      end = cell.first + cell.count;
+  const row = kMax - kMin + 1, counts = new Uint32Array((iMax - iMin + 1) * row + 1);
+  const key = (t) => (cellOf[2 * t] - iMin) * row + cellOf[2 * t + 1] - kMin;
+  for (let t = 0; t < triangles; t++) counts[key(t) + 1]++;
+  for (let c = 1; c < counts.length; c++) counts[c] += counts[c - 1];
+  const order = new Uint32Array(triangles), next = counts.slice();
+  for (let t = 0; t < triangles; t++) order[next[key(t)]++] = t;
+  const starts = [...new Set(counts)];  // the empty cells dropped
+  return { order, starts };
+}
+
+// The triangles order[first … end) of `geometry`, with only the vertices they use, and their bounds
+// (`slot`: scratch, -1 for every vertex).
+function subGeometry(geometry, order, first, end, slot) {
+  const index = geometry.index.array;
+  const used = new Uint32Array(3 * (end - first)), sub = new Uint32Array(3 * (end - first));
+  let n = 0;
+  for (let k = first; k < end; k++) {
+    for (let v = 0; v < 3; v++) {
+      const vertex = index[3 * order[k] + v];
+      if (slot[vertex] < 0) {
+        slot[vertex] = n;
+        used[n++] = vertex;
+      }
+      sub[3 * (k - first) + v] = slot[vertex];
     }
-    geometry.setDrawRange(first, Math.max(0, end - first));
-  };
-  object.onAfterShadow = () => geometry.setDrawRange(0, Infinity);
+  }
+  const g = new THREE.BufferGeometry();
+  for (const [name, { array, itemSize }] of Object.entries(geometry.attributes)) {
+    const values = new Float32Array(n * itemSize);
+    for (let u = 0; u < n; u++) for (let e = 0; e < itemSize; e++) values[u * itemSize + e] = array[used[u] * itemSize + e];
+    g.setAttribute(name, new THREE.BufferAttribute(values, itemSize));
+  }
+  for (let u = 0; u < n; u++) slot[used[u]] = -1;
+  g.setIndex(new THREE.BufferAttribute(sub, 1));
+  g.computeBoundingBox();
+  g.boundingSphere = g.boundingBox.getBoundingSphere(new THREE.Sphere());
+  return g;
+}
+
+// `geometry` as a batch of its cells, each culled on its own, or null where it lies in one cell
+// (then it is culled whole).
+function cellBatch(geometry, material, { cast, recv }) {
+  const { order, starts } = trianglesByCell(geometry);
+  if (starts.length < 3) return null;
+  const slot = new Int32Array(geometry.attributes.position.count).fill(-1);
+  const parts = starts.slice(1).map((end, c) => subGeometry(geometry, order, starts[c], end, slot));
+  const vertices = parts.reduce((n, g) => n + g.attributes.position.count, 0);
+  const batch = new THREE.BatchedMesh(parts.length, vertices, geometry.index.count, material);
+  for (const part of parts) batch.addInstance(batch.addGeometry(part));
+  batch.computeBoundingBox();
+  batch.computeBoundingSphere();
+  batch.castShadow = cast;
+  batch.receiveShadow = recv;
+  return batch;
 }
 
 const SHADOW_MIN_HEIGHT = 1.2;  // metres
@@ -278,8 +298,9 @@ export class WorldView {
       const geometry = geometryFrom(heap, m);
       const material = this.materials[m.material];
       const options = { cast: m.cast, recv: true };
-      const object = m.tiles ? tiled(heap, m, geometry, material, options) : mesh(geometry, material, options);
-      if (m.cast && !m.tiles) castNearShadowBox(object);
+      // (the firewall's own shader cannot draw a batch: it stays one mesh)
+      const object = m.tiles ? tiled(heap, m, geometry, material, options)
+        : (!material.isShaderMaterial && cellBatch(geometry, material, options)) || mesh(geometry, material, options);
       object.name = m.name;
       if (m.tiles) this.terrain = object;
       if (m.material === 'firewall') object.renderOrder = 5;
