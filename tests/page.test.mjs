@@ -272,6 +272,8 @@ describe("a player's page", () => {
     assert.equal(await page.$eval('#load-bar', (el) => el.style.width), '100%');
     const t = await page.evaluate(() => window.game.bootTimes);
     assert.ok(t.build <= t.shaders && t.shaders <= t.warm, JSON.stringify(t));
+    // the canvas, out of the picture under the card, shows with the menu
+    assert.equal(await page.$eval('#gl', (el) => getComputedStyle(el).visibility), 'visible');
     assert.deepEqual(page.errors, []);
   });
 

@@ -58,7 +58,11 @@ export class Game {
         this.tables = JSON.parse(module.tables());
         // the prop libraries, the regulators, the textures, the world, the shaders
         this.bootSteps = PropLibrary.files(this.tables.PROPS).length + 4;
-        return this.loadModels(textures);
+        const models = this.loadModels(textures);
+        // the valley is generated while the models load: only its build needs them
+        this.world = new module.World(this.seed);
+        mark('generation');
+        return models;
       }),
       textures,
     ]);
@@ -68,8 +72,6 @@ export class Game {
     this.replays = new Replays(module, replayStore(), (err) => this.replaysRefused(err));
     this.core = this.newSession(this.query);
     this.apply();  // the stored graphics level, before the renderer is sized for the world
-    this.world = new module.World(this.seed);
-    mark('generation');
     const problem = this.world.build(JSON.stringify(this.props.catalog()));
     if (problem) throw new Error(problem);
     this.core.useWorld(this.world);

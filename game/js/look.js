@@ -41,17 +41,31 @@ export function softwareGpu(gpu) {
   return /swiftshader|llvmpipe|softpipe|software/i.test(gpu);
 }
 
-// The GL renderer's name, asked of a throwaway context: the game's own is made to suit it. The
-// desktop host names it instead, as its web view masks the name.
-function gpuName() {
+// The game's WebGL 2 context and the GPU's name. The name is read from a context without
+// multisampling on the game's canvas, which the game keeps on a software rasteriser; on any other GPU
+// a multisampled context on a fresh canvas in its place is made instead. The desktop host names the
+// GPU itself, as its web view masks the name.
+function gameContext(canvas, preserveDrawingBuffer) {
+  const attributes = (antialias) => ({
+    alpha: false, depth: true, stencil: false, antialias, premultipliedAlpha: true, preserveDrawingBuffer,
+    powerPreference: 'high-performance',
+  });
   const named = globalThis.__VORNA__?.gpu;
-  if (typeof named === 'string' && named) return named;
-  const gl = document.createElement('canvas').getContext('webgl2');
-  if (!gl) return '';
-  const info = gl.getExtension('WEBGL_debug_renderer_info');
-  const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
-  gl.getExtension('WEBGL_lose_context')?.loseContext();
-  return name;
+  if (typeof named === 'string' && named) return { gpu: named, gl: webgl2(canvas, attributes(!softwareGpu(named))) };
+  const probe = webgl2(canvas, attributes(false));
+  const info = probe.getExtension('WEBGL_debug_renderer_info');
+  const gpu = String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+  if (softwareGpu(gpu)) return { gpu, gl: probe };
+  probe.getExtension('WEBGL_lose_context')?.loseContext();
+  const fresh = canvas.cloneNode();
+  canvas.replaceWith(fresh);
+  return { gpu, gl: webgl2(fresh, attributes(true)) };
+}
+
+function webgl2(canvas, attributes) {
+  const gl = canvas.getContext('webgl2', attributes);
+  if (!gl) throw new Error('this browser cannot draw with WebGL 2');
+  return gl;
 }
 
 const SKY_VERTEX = /* glsl */`
@@ -150,11 +164,11 @@ export class Look {
     this.composer = null;
     this.fovOffset = 0;  // the player's degrees on top of every view's lens
 
-    this.gpu = gpuName();
-    this.multisample = !softwareGpu(this.gpu);
-    this.renderer = new THREE.WebGLRenderer({
-      canvas, antialias: this.multisample, powerPreference: 'high-performance', preserveDrawingBuffer: test,
-    });
+    const { gpu, gl } = gameContext(canvas, Boolean(test));
+    this.gpu = gpu;
+    this.multisample = !softwareGpu(gpu);
+    this.renderer = new THREE.WebGLRenderer({ canvas: gl.canvas, context: gl });
+    this.canvas = gl.canvas;
     this.renderer.toneMapping = THREE.NeutralToneMapping;
     this.renderer.toneMappingExposure = 1;
     this.renderer.outputColorSpace = THREE.SRGBColorSpace;

@@ -18,8 +18,8 @@ const query = readQuery();
 for (const cls of ['shot', 'clean', 'film']) document.documentElement.classList.toggle(cls, query[cls]);
 filmMode(query.film);
 
-const canvas = document.getElementById('gl');
-const look = new Look(canvas, query);
+const look = new Look(document.getElementById('gl'), query);
+const { canvas } = look;  // the Look may have put a canvas of its own in the page's
 canvas.addEventListener('webglcontextlost', (e) => { e.preventDefault(); graphicsLost(true); });
 canvas.addEventListener('webglcontextrestored', () => graphicsLost(false));
 const game = new Game(look, query);

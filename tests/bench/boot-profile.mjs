@@ -10,7 +10,9 @@ import { serve, launch, DEV } from '../lib/browser.mjs';
 const LEVEL = process.argv[2] ?? 'medium';
 const TREE = process.argv[3] ? path.resolve(process.argv[3]) : DEV;
 const TOP = Number(process.argv[4] ?? 20);
-const STAGES = ['start', 'loads', 'generation', 'build', 'shaders'];
+// Windows in time: the loads' work before the core is in falls in 'core', and the world's
+// generation (beside the loads, once the core is in) in 'generation'.
+const STAGES = ['start', 'core', 'generation', 'loads', 'build', 'shaders'];
 
 const server = await serve(TREE);
 const browser = await launch();

@@ -1,7 +1,8 @@
 // Time from page load to the menu in headless Chromium, the page as a player gets it (not scripted),
 // split by stage (ms since navigation): the core and the five model loads (concurrent), the world's
-// generation, its build (colliders, props, meshes, environment light), the shader programs, the frame
-// drawn behind the loading card and the first menu frame on screen.
+// generation (beside the loads, once the core is in), its build (colliders, props, meshes,
+// environment light), the shader programs, the frame drawn behind the loading card and the first menu
+// frame on screen.
 // Run: node tests/bench/boot.mjs [runs] [high|medium|low] [page tree, build/content by default]
 import path from 'node:path';
 import { serve, launch, CONTENT } from '../lib/browser.mjs';
@@ -9,16 +10,19 @@ import { serve, launch, CONTENT } from '../lib/browser.mjs';
 const RUNS = Number(process.argv[2] ?? 5);
 const LEVEL = process.argv[3] ?? 'medium';
 const FOLLOWING = 6;
-const STAGES = ['start', 'core', 'loads', 'generation', 'build', 'shaders', 'warm', 'firstFrame'];
+const STAGES = ['start', 'core', 'generation', 'loads', 'build', 'shaders', 'warm', 'firstFrame'];
 const READY = STAGES.slice(0, STAGES.indexOf('shaders') + 1);
+// The core and the world's generation run beside the loads, each counted from the mark it waits for.
+const BESIDE = { core: 'start', generation: 'core' };
 
-// Each stage's length in ms: the core and the models load side by side, both counted from the boot's start.
+// Each stage's length in ms: the loads are counted from the boot's start, every other stage from the
+// end of the one before it (or of the one it waits for, beside the loads).
 function stages(t) {
   const parts = {};
   let last = 0;
-  for (const s of STAGES.filter((name) => name in t)) {
-    parts[s] = t[s] - (s === 'core' || s === 'loads' ? t.start : last);
-    if (s !== 'core') last = t[s];
+  for (const s of STAGES) {
+    parts[s] = t[s] - (s in BESIDE ? t[BESIDE[s]] : s === 'loads' ? t.start : last);
+    if (!(s in BESIDE)) last = t[s];
   }
   return parts;
 }
@@ -55,7 +59,7 @@ try {
   console.log(`at ${LEVEL}, median: ready to draw at ${ready.toFixed(0)} ms (`
     + READY.map((s) => {
       const ms = median(rows.map((r) => r.parts[s]));
-      return `${s} ${ms.toFixed(0)}${s === 'core' ? ' beside the loads' : ` (${((100 * ms) / ready).toFixed(0)}%)`}`;
+      return `${s} ${ms.toFixed(0)}${s in BESIDE ? ' beside the loads' : ` (${((100 * ms) / ready).toFixed(0)}%)`}`;
     }).join(', ')
     + `), first menu frame drawn at ${median(rows.map((r) => r.firstFrame)).toFixed(0)} ms`);
 } finally {
