@@ -10,4 +10,5 @@ if command -v wine >/dev/null; then
 else
   echo "Windows host tests skipped: there is no wine on this machine to run them"
 fi
-node --test --test-concurrency=1 tests/
+# Test files run side by side, one per core: each has its own page, ports, X display and folders.
+node --test --test-concurrency="$(nproc)" tests/
