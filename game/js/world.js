@@ -90,9 +90,10 @@ function materials(layout, normalMap, firewall) {
   };
 }
 
-// A geometry from the core's arrays, copied out of wasm memory (which may move when it grows).
-function geometryFrom(heap, m) {
-  const f32 = (address, size) => new Float32Array(heap, address, m.vertices * size).slice();
+// A geometry over the core's arrays in wasm memory, read in place: it lasts only until the core's
+// next call, which may grow that memory and so move them. What keeps it copies it out (`kept`).
+function coreGeometry(heap, m) {
+  const f32 = (address, size) => new Float32Array(heap, address, m.vertices * size);
   const g = new THREE.BufferGeometry();
   g.setAttribute('position', new THREE.BufferAttribute(f32(m.position, 3), 3));
   g.setAttribute('normal', new THREE.BufferAttribute(f32(m.normal, 3), 3));
@@ -100,9 +101,14 @@ function geometryFrom(heap, m) {
   if (m.color) g.setAttribute('color', new THREE.BufferAttribute(f32(m.color, 3), 3));
   if (m.detail) g.setAttribute('detail', new THREE.BufferAttribute(f32(m.detail, 1), 1));
   if (m.roughness) g.setAttribute('vertexRoughness', new THREE.BufferAttribute(f32(m.roughness, 1), 1));
-  g.setIndex(new THREE.BufferAttribute(new Uint32Array(heap, m.index, m.indices).slice(), 1));
-  g.computeBoundingSphere();
+  g.setIndex(new THREE.BufferAttribute(new Uint32Array(heap, m.index, m.indices), 1));
   return g;
+}
+
+// `geometry` with its arrays copied out of wasm memory, to keep.
+function kept(geometry) {
+  for (const attribute of [...Object.values(geometry.attributes), geometry.index]) attribute.array = attribute.array.slice();
+  return geometry;
 }
 
 function plaza({ y, r }) {
@@ -165,8 +171,7 @@ function tiled(heap, m, geometry, material, options) {
   return group;
 }
 
-// A mesh that spans the valley is cut into square cells of the ground, each cell one geometry of a
-// batch: the camera and the sun each draw only the cells their frustum takes in, still in one draw.
+// A mesh that spans the valley is cut into square cells of the ground (see CellBatch).
 const CELL = 40;  // metres
 
 // The triangles of `geometry` by the cell their centre lies in: `order` lists the triangle numbers
@@ -192,45 +197,85 @@ function trianglesByCell(geometry) {
   return { order, starts };
 }
 
-// The triangles order[first … end) of `geometry`, with only the vertices they use, and their bounds
-// (`slot`: scratch, -1 for every vertex).
-function subGeometry(geometry, order, first, end, slot) {
-  const index = geometry.index.array;
-  const used = new Uint32Array(3 * (end - first)), sub = new Uint32Array(3 * (end - first));
-  let n = 0;
-  for (let k = first; k < end; k++) {
-    for (let v = 0; v < 3; v++) {
-      const vertex = index[3 * order[k] + v];
-      if (slot[vertex] < 0) {
-        slot[vertex] = n;
-        used[n++] = vertex;
+// `geometry`'s triangles cell by cell (`index`), and the cells' `runs`: each cell's run of that index
+// (`first`, `count`) and its bounding sphere (`spheres`: x, y, z, radius).
+function cellRuns(geometry) {
+  const { order, starts } = trianglesByCell(geometry);
+  const from = geometry.index.array, xyz = geometry.attributes.position.array;
+  const cells = starts.length - 1;
+  const index = new Uint32Array(from.length);
+  const first = new Uint32Array(cells), count = new Uint32Array(cells), spheres = new Float32Array(4 * cells);
+  const box = new THREE.Box3(), point = new THREE.Vector3(), sphere = new THREE.Sphere();
+  for (let c = 0; c < cells; c++) {
+    box.makeEmpty();
+    for (let k = starts[c]; k < starts[c + 1]; k++) {
+      for (let v = 0; v < 3; v++) {
+        const vertex = from[3 * order[k] + v];
+        index[3 * k + v] = vertex;
+        box.expandByPoint(point.fromArray(xyz, 3 * vertex));
       }
-      sub[3 * (k - first) + v] = slot[vertex];
     }
+    first[c] = 3 * starts[c];
+    count[c] = 3 * (starts[c + 1] - starts[c]);
+    box.getBoundingSphere(sphere);
+    sphere.center.toArray(spheres, 4 * c);
+    spheres[4 * c + 3] = sphere.radius;
   }
-  const g = new THREE.BufferGeometry();
-  for (const [name, { array, itemSize }] of Object.entries(geometry.attributes)) {
-    const values = new Float32Array(n * itemSize);
-    for (let u = 0; u < n; u++) for (let e = 0; e < itemSize; e++) values[u * itemSize + e] = array[used[u] * itemSize + e];
-    g.setAttribute(name, new THREE.BufferAttribute(values, itemSize));
-  }
-  for (let u = 0; u < n; u++) slot[used[u]] = -1;
-  g.setIndex(new THREE.BufferAttribute(sub, 1));
-  g.computeBoundingBox();
-  g.boundingSphere = g.boundingBox.getBoundingSphere(new THREE.Sphere());
-  return g;
+  return { index, runs: { first, count, spheres } };
 }
 
-// `geometry` as a batch of its cells, each culled on its own, or null where it lies in one cell
-// (then it is culled whole).
+const _cells = new THREE.Frustum();
+const _cellsMatrix = new THREE.Matrix4();
+const _cell = new THREE.Sphere();
+
+// A mesh that spans the valley as one batch whose triangles run cell by cell: before each pass the
+// camera or the sun draws only the runs of the cells its frustum takes in, in one draw. The batch has
+// one instance (the valley does not move: its matrix stays the identity) that every run draws, so its
+// list of drawn instances is all zeros, uploaded once; a pass only rewrites the draw ranges, which
+// the draw call takes as arguments (three.js's own culling would upload that list every pass).
+class CellBatch extends THREE.BatchedMesh {
+  // geometry: its triangles cell by cell, as `runs` (cellRuns) lists them; copied into the batch.
+  constructor(geometry, material, runs) {
+    super(runs.first.length, geometry.attributes.position.count, geometry.index.count, material);
+    this.runs = runs;
+    this.addInstance(this.addGeometry(geometry));
+    this.perObjectFrustumCulled = this.sortObjects = false;
+    this._indirectTexture.needsUpdate = true;
+  }
+
+  onBeforeRender(renderer, scene, camera) {
+    const { first, count, spheres } = this.runs;
+    const bytes = this.geometry.index.array.BYTES_PER_ELEMENT;
+    _cells.setFromProjectionMatrix(_cellsMatrix.multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse));
+    const starts = this._multiDrawStarts, counts = this._multiDrawCounts;
+    let n = 0, end = -1;  // the draws so far, and where the last one ends
+    for (let c = 0; c < first.length; c++) {
+      _cell.center.fromArray(spheres, 4 * c);
+      _cell.radius = spheres[4 * c + 3];
+      if (!_cells.intersectsSphere(_cell)) continue;
+      // a run that follows on from the last drawn extends its draw
+      if (first[c] === end) counts[n - 1] += count[c];
+      else {
+        starts[n] = first[c] * bytes;
+        counts[n++] = count[c];
+      }
+      end = first[c] + count[c];
+    }
+    this._multiDrawCount = n;
+  }
+
+  onBeforeShadow(renderer, object, camera, shadowCamera) {
+    this.onBeforeRender(renderer, null, shadowCamera);
+  }
+}
+
+// `geometry` (over the core's arrays) as a batch of its cells, or null where it lies in one cell (then
+// it is culled whole).
 function cellBatch(geometry, material, { cast, recv }) {
-  const { order, starts } = trianglesByCell(geometry);
-  if (starts.length < 3) return null;
-  const slot = new Int32Array(geometry.attributes.position.count).fill(-1);
-  const parts = starts.slice(1).map((end, c) => subGeometry(geometry, order, starts[c], end, slot));
-  const vertices = parts.reduce((n, g) => n + g.attributes.position.count, 0);
-  const batch = new THREE.BatchedMesh(parts.length, vertices, geometry.index.count, material);
-  for (const part of parts) batch.addInstance(batch.addGeometry(part));
+  const { index, runs } = cellRuns(geometry);
+  if (runs.first.length < 2) return null;
+  geometry.setIndex(new THREE.BufferAttribute(index, 1));
+  const batch = new CellBatch(geometry, material, runs);
   batch.computeBoundingBox();
   batch.computeBoundingSphere();
   batch.castShadow = cast;
@@ -295,12 +340,12 @@ export class WorldView {
       return groups[key];
     };
     for (const m of list) {
-      const geometry = geometryFrom(heap, m);
+      const geometry = coreGeometry(heap, m);
       const material = this.materials[m.material];
       const options = { cast: m.cast, recv: true };
       // (the firewall's own shader cannot draw a batch: it stays one mesh)
-      const object = m.tiles ? tiled(heap, m, geometry, material, options)
-        : (!material.isShaderMaterial && cellBatch(geometry, material, options)) || mesh(geometry, material, options);
+      const object = m.tiles ? tiled(heap, m, kept(geometry), material, options)
+        : (!material.isShaderMaterial && cellBatch(geometry, material, options)) || mesh(kept(geometry), material, options);
       object.name = m.name;
       if (m.tiles) this.terrain = object;
       if (m.material === 'firewall') object.renderOrder = 5;

@@ -3,7 +3,9 @@
 // it; prints each function's own time and the time under it, per frame. The GPU's own work is kept
 // out as in play-frames.mjs: the GPU is drained before each frame (gl.finish, left out of the
 // figures) and every picture is cut to one pixel (one-pixel.mjs).
-// Run: node tests/bench/play-profile.mjs [level] [frames] (after the build)
+// Run: node tests/bench/play-profile.mjs [level] [frames] [tree] (after the build); tree: a page
+// tree's folder, build/dev by default (build/content for the figures of the bundled page that ships).
+import path from 'node:path';
 import { serve, launch, openHeld, DEV } from '../lib/browser.mjs';
 import { drawOnePixel } from './one-pixel.mjs';
 
@@ -11,7 +13,7 @@ const LEVEL = process.argv[2] ?? 'high';
 const FRAMES = Number(process.argv[3] ?? 300);
 const TOP = 40;
 
-const server = await serve(DEV);
+const server = await serve(process.argv[4] ? path.resolve(process.argv[4]) : DEV);
 const browser = await launch();
 try {
   const page = await openHeld(browser, server.url, '?test&auto', 'play');
