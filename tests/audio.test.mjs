@@ -55,8 +55,7 @@ function assertKickGrid(wav, track, seconds, t) {
 }
 
 // The first track's 16 bars, all it plays before the next track takes over. At half the default
-// rate: the offline render's cost grows faster than its length, and every check here lives far
-// below 12 kHz.
+// rate: every check here lives far below 12 kHz.
 test('16 bars of Pump It, rendered at 24 kHz', async (t) => {
   const started = Date.now();
   const wav = await render({ sampleRate: 24000 });

@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch, DEV, ROOT } from './lib/browser.mjs';
 import { LIBRARIES } from './lib/props.mjs';
-import { RIGS, openModelsPage, summariseLibrary, summariseRig } from './lib/models.mjs';
+import { RIGS, openModelsPage, summariseLibrary, summariseRig, readPictures } from './lib/models.mjs';
 
 const FORGE = path.join(ROOT, 'build/native/forge/vorna-forge');
 
@@ -188,6 +188,19 @@ test('puff trees: six at each detail, one mesh and material each, about the same
       if (i > 0) assert.ok(p.triangles < loaded[PUFF[i - 1]].props[k].triangles, `${lib}/${p.name} lighter than ${PUFF[i - 1]}`);
     });
   });
+});
+
+test('the game reads each model picture as the loader alone does, and a picture several files carry once', async () => {
+  const files = JSON.parse(readFileSync(path.join(DEV, 'assets/models.json'), 'utf8')).map((f) => `/assets/${f}`);
+  const read = await page.evaluate(readPictures, files);
+  for (const [file, textures] of Object.entries(read)) {
+    assert.ok(textures.length > 0 && textures.every((t) => t.same && t.flipY), `${file}: ${JSON.stringify(textures)}`);
+  }
+  // the far trees wear the near trees' bark and leaves: no picture of their own
+  const near = new Set(read['/assets/props/nature.glb'].map((t) => t.source));
+  assert.ok(read['/assets/props/natureFar.glb'].every((t) => near.has(t.source)), 'natureFar decodes pictures of its own');
+  const puffs = PUFF.map((lib) => read[`/assets/props/${lib}.glb`][0].source);
+  assert.equal(new Set(puffs).size, 1, 'the puff trees share one picture');
 });
 
 // The build made build/dev/assets with a run of its own; one more run here must match it byte for byte.

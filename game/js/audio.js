@@ -4,7 +4,7 @@
 import {
   A, output, audioNow, safely, shape, oscillator, filter, noiseSource, chain, gainBus,
 } from './synth.js';
-import { TRACKS, placeMusic, lendSequencer } from './music.js';
+import { TRACKS, musicPlacer, lendSequencer } from './music.js';
 
 export { A, output, initAudio, setEffectsVolume, setMusicVolume } from './synth.js';
 export { KEY_HZ, nf, TRACKS, setMusic, pauseMusic, startMusic, stopMusic, nowPlaying } from './music.js';
@@ -202,6 +202,31 @@ function placeEvents(events) {
   }
 }
 
+// An offline render places its music one window ahead of where it has got to: notes placed up front
+// would all be processed, silent, from the start, making a render's cost grow with its length squared.
+const MUSIC_AHEAD = 1; // s
+
+function placeMusicAhead(ctx, track, seconds) {
+  const placeBefore = musicPlacer(track);
+  const place = (until) => {
+    try {
+      placeBefore(until);
+    } finally {
+      A.offset = 0;
+    }
+  };
+  place(2 * MUSIC_AHEAD);
+  for (let at = MUSIC_AHEAD; at + MUSIC_AHEAD < seconds; at += MUSIC_AHEAD) {
+    ctx.suspend(at).then(() => {
+      try {
+        place(at + 2 * MUSIC_AHEAD);
+      } finally {
+        ctx.resume();
+      }
+    });
+  }
+}
+
 async function render({ seconds = 30, track = 0, events = [], sampleRate = 48000, music = true } = {}) {
   if (!Number.isInteger(track) || !TRACKS[track]) {
     throw new RangeError(`renderOffline: track must be an index of TRACKS (0 to ${TRACKS.length - 1}), not ${track}`);
@@ -215,7 +240,7 @@ async function render({ seconds = 30, track = 0, events = [], sampleRate = 48000
   try {
     Object.assign(output, { ctx, sfxBus: gainBus(ctx, output.sfxVol), musicBus: null, soundOn: true, later: offlineLater });
     try {
-      if (music) placeMusic(track, seconds);
+      if (music) placeMusicAhead(ctx, track, seconds);
       placeEvents(events);
     } finally {
       A.offset = 0;

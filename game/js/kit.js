@@ -6,6 +6,7 @@ import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
 import { RoundedBoxGeometry } from 'three/addons/geometries/RoundedBoxGeometry.js';
 import * as SkeletonUtils from 'three/addons/utils/SkeletonUtils.js';
 import { mergeGeometries, mergeVertices } from 'three/addons/utils/BufferGeometryUtils.js';
+import { EmbeddedPictures } from './pictures.js';
 
 export { THREE, SkeletonUtils, mergeGeometries, mergeVertices };
 
@@ -159,7 +160,7 @@ export function glowSprite(color = '#ffd36b', size = 1, opacity = 0.6) {
 
 // Path -> the one load of that file, pending or finished (a failed load stays failed).
 const loads = new Map();
-const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
+const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).register((parser) => new EmbeddedPictures(parser));
 
 export function loadGLB(path) {
   if (!loads.has(path)) {

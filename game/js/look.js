@@ -250,12 +250,20 @@ export class Look {
   }
 
   // Draws the frame into one pixel: what only a drawing builds (the shadow and bloom programs, the
-  // textures and buffers on the GPU) is built, without the cost of the picture.
+  // textures and buffers on the GPU) is built, without the cost of the picture. The scissor holds
+  // only on the canvas, so the shadow map and the bloom's targets are made one pixel for this draw;
+  // they take their size back on the next.
   warm() {
+    const size = this.renderer.getDrawingBufferSize(new THREE.Vector2());
+    const shadowSize = this.sun.shadow.mapSize.clone();
+    this.sun.shadow.mapSize.set(1, 1);
+    this.composer?.setSize(1, 1);
     this.renderer.setScissorTest(true);
     this.renderer.setScissor(0, 0, 1, 1);
     this.draw();
     this.renderer.setScissorTest(false);
+    this.composer?.setSize(size.x, size.y);
+    this.sun.shadow.mapSize.copy(shadowSize);
   }
 
   // Shadow texel in metres at the level in force; the box centre snaps to it so edges do not crawl.

@@ -251,18 +251,22 @@ export function lendSequencer() {
 }
 
 // Places the steps of `track` and of whatever follows it (a random other track, as in live play),
-// each track's steps evenly on its own grid, until `seconds`.
-export function placeMusic(track, seconds) {
+// each track's steps evenly on its own grid: the returned function places those before a time (in
+// seconds from the render's start), so a render can place its notes a little ahead as it runs.
+export function musicPlacer(track) {
   initMBus();
   musicOn = true;
   current = TRACKS[track];
   stepIdx = barCnt = 0;
   let trackStart = 0;
-  for (;;) {
-    const sd = sixteenth(current);
-    A.offset = trackStart + stepIdx * sd;
-    if (A.offset > seconds) return;
-    schedStep();
-    if (stepIdx === 0) trackStart = A.offset + sd;
-  }
+  return (until) => {
+    for (;;) {
+      const sd = sixteenth(current);
+      const at = trackStart + stepIdx * sd;
+      if (at >= until) return;
+      A.offset = at - output.ctx.currentTime;
+      schedStep();
+      if (stepIdx === 0) trackStart = at + sd;
+    }
+  };
 }

@@ -11,11 +11,12 @@ namespace {
 using Clock = std::chrono::system_clock;
 
 // Waits for two more animation frames, so the menu's first full frame has been drawn, then
-// reports when the page painted first and when the menu was on screen, from the host's start.
+// reports when the page painted first and when the menu was on screen, from the host's start, and
+// when each of the page's boot stages ended, from the page's start.
 constexpr char kDrawnTiming[] = R"JS(
   await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
   const paint = performance.getEntriesByName('first-contentful-paint')[0];
-  return JSON.stringify({origin: performance.timeOrigin, now: performance.now(), paint: paint ? paint.startTime : null});
+  return JSON.stringify({origin: performance.timeOrigin, now: performance.now(), paint: paint ? paint.startTime : null, boot: window.game?.bootTimes ?? null});
 )JS";
 
 void report_timing(const std::optional<std::string>& text, Clock::time_point started) {
@@ -27,6 +28,7 @@ void report_timing(const std::optional<std::string>& text, Clock::time_point sta
   else
     std::printf("smoke: the page reported no first-paint time\n");
   std::printf("smoke: menu drawn %.0f ms after start\n", origin + t.value("now", 0.0));
+  if (t["boot"].is_object()) std::printf("smoke: boot stages, ms from the page's start: %s\n", t["boot"].dump().c_str());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The generated models in a bare page with three.js's glTF loader: each file read the way the game
-// loads it, and contact sheets of every prop and rig clip. Shared by the models test and its bench tool.
+// loads it (and as the loader alone reads it, for its pictures), and contact sheets of every prop and rig clip. Shared by the models test and its bench tool.
 import { serve, open, DEV } from './browser.mjs';
 
 export const RIGS = ['banker', 'sec', 'irs', 'fed'];
@@ -14,8 +14,10 @@ body{margin:0;background:#dfe9f2;font:13px sans-serif}
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { MeshoptDecoder } from 'three/addons/libs/meshopt_decoder.module.js';
+import { EmbeddedPictures } from '/js/pictures.js';
 window.THREE = THREE;
-window.loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
+window.loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).register((parser) => new EmbeddedPictures(parser));
+window.plainLoader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder);
 window.ready = true;
 </script></body></html>`;
 
@@ -98,6 +100,33 @@ export async function summariseRig(url) {
   };
   const clips = Object.fromEntries(gltf.animations.map((c) => [c.name, { duration: c.duration, ...sample(c) }]));
   return { ms, bones, skinned, height, clips };
+}
+
+// Runs in the page: each file's textures in order, as the game's loader and the loader alone read
+// them: whether each pair has the same pixels, and each of the game's textures' source picture by a
+// number shared across the files (one number, one decoded picture).
+export async function readPictures(urls) {
+  const { loader, plainLoader } = window;
+  const pixels = (bitmap) => {
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = canvas.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  };
+  const textures = async (from, url) => (await from.loadAsync(url)).parser.getDependencies('texture');
+  const ids = new Map();
+  const out = {};
+  for (const url of urls) {
+    const [game, plain] = [await textures(loader, url), await textures(plainLoader, url)];
+    out[url] = game.map((t, i) => {
+      const [a, b] = [pixels(t.image), pixels(plain[i].image)];
+      const same = t.image.width === plain[i].image.width && t.image.height === plain[i].image.height
+        && a.every((v, k) => v === b[k]);
+      if (!ids.has(t.source)) ids.set(t.source, ids.size);
+      return { same, source: ids.get(t.source), flipY: t.flipY === plain[i].flipY };
+    });
+  }
+  return out;
 }
 
 // Runs in the page: draws every prop (or every rig in every clip, posed mid-clip with the game's toy
