@@ -160,7 +160,9 @@ export function glowSprite(color = '#ffd36b', size = 1, opacity = 0.6) {
 
 // Path -> the one load of that file, pending or finished (a failed load stays failed).
 const loads = new Map();
-const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).register((parser) => new EmbeddedPictures(parser));
+// The pictures those files carry, each decoded once (pictures.js).
+const pictures = new Map();
+const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).register((parser) => new EmbeddedPictures(parser, pictures));
 
 export function loadGLB(path) {
   if (!loads.has(path)) {

@@ -6,20 +6,19 @@ import * as THREE from 'three';
 
 const DECODE = { premultiplyAlpha: 'none', colorSpaceConversion: 'none' };
 
-// Pictures decoded so far, by their bytes' hash: [{bytes, texture: its promise}].
-const decoded = new Map();
-
-// A GLTFLoader plugin (loader.register(parser => new EmbeddedPictures(parser))): embedded pictures
-// become ImageBitmaps decoded off the main thread; pictures named by URL load as GLTFLoader does.
+// A GLTFLoader plugin (loader.register(parser => new EmbeddedPictures(parser, decoded))): embedded
+// pictures become ImageBitmaps decoded off the main thread; pictures named by URL load as GLTFLoader
+// does. `decoded`: the pictures decoded so far by the loader's files, by their bytes' hash
+// ([{bytes, texture: its promise}]), shared by every file the loader reads.
 export class EmbeddedPictures {
-  constructor(parser) {
+  constructor(parser, decoded) {
     this.name = 'embedded_pictures';
     const byUrl = parser.loadImageSource.bind(parser);
     parser.loadImageSource = (index, loader) => {
       const image = parser.json.images[index];
       if (image.bufferView === undefined) return byUrl(index, loader);
       return parser.getDependency('bufferView', image.bufferView)
-        .then((bytes) => picture(new Uint8Array(bytes), image.mimeType))
+        .then((bytes) => picture(decoded, new Uint8Array(bytes), image.mimeType))
         .then((texture) => texture.clone(), (err) => {
           console.error(`a model's picture ${image.name ?? index} could not be decoded: ${err.message}`);
           throw err;
@@ -29,7 +28,7 @@ export class EmbeddedPictures {
 }
 
 // The texture of the picture in `bytes`, decoded once for all the files that carry it.
-function picture(bytes, type) {
+function picture(decoded, bytes, type) {
   const key = hash(bytes);
   const same = decoded.get(key) ?? [];
   decoded.set(key, same);
