@@ -145,16 +145,23 @@ test('vorna run --record writes a record that vorna replay plays to the run\'s d
   assert.equal(again.bytes, readFileSync(file).length);
 });
 
+// Straight on for `straight` steps, then round into itself: a bite in classic mode ends the run
+// (within `limit` more steps).
+function playToABite({ seed, straight, limit }) {
+  return page.evaluate(({ seed, straight, limit }) => {
+    __VN.reset({ classic: true });
+    __VN.start({ seed, x: 60, z: 280, heading: 0, len: 40 });
+    __VN.keys(0, false);
+    __VN.step(straight, 1 / 60, false);
+    __VN.keys(1, false);
+    for (let i = 0; i < limit && __VN.game.state !== 'over'; i++) __VN.step(1, 1 / 60, false);
+  }, { seed, straight, limit });
+}
+
 test('a finished run is kept, listed, watched anywhere on its timeline and left, and the player\'s profile stays as it was', async () => {
   const stored = () => page.evaluate(() => ['stats', 'achs'].map((k) => localStorage.getItem(`vn3d.${k}`)));
-  // straight on, then round into itself: a bite in classic mode ends the run
+  await playToABite({ seed: 11, straight: 120, limit: 1200 });
   const over = await page.evaluate(async () => {
-    __VN.reset({ classic: true });
-    __VN.start({ seed: 11, x: 60, z: 280, heading: 0, len: 40 });
-    __VN.keys(0, false);
-    __VN.step(120, 1 / 60, false);
-    __VN.keys(1, false);
-    for (let i = 0; i < 1200 && __VN.game.state !== 'over'; i++) __VN.step(1, 1 / 60, false);
     const kept = async () => (await __VN.game.replays.list()).length > 0;
     for (let i = 0; i < 100 && !(await kept()); i++) await new Promise((r) => setTimeout(r, 50));
     return { state: __VN.game.state, score: __VN.snap().score };
@@ -212,13 +219,8 @@ test('a damaged or oversized replay file is refused with its reason before anyth
 
 // A classic run that bites itself within a few seconds; the page keeps it as the valley's best.
 async function playToTheEnd() {
+  await playToABite({ seed: 7, straight: 90, limit: 600 });
   return page.evaluate(async () => {
-    __VN.reset({ classic: true });
-    __VN.start({ seed: 7, x: 60, z: 280, heading: 0, len: 40 });
-    __VN.keys(0, false);
-    __VN.step(90, 1 / 60, false);
-    __VN.keys(1, false);
-    for (let i = 0; i < 600 && __VN.game.state !== 'over'; i++) __VN.step(1, 1 / 60, false);
     await __VN.game.ghostReady;
     return { state: __VN.game.state, ghost: __VN.game.ghost };
   });
