@@ -79,5 +79,9 @@ export async function heldGamePage(browser, { width = 1280, height = 720 } = {})
     const raf = window.requestAnimationFrame.bind(window);
     window.requestAnimationFrame = (cb) => (window.game && window.game.state !== 'loading' ? 0 : raf(cb));
   });
+  // Playwright polls a waited-for condition on animation frames, which never come here once the
+  // game is held: a condition not true at the first look would wait out its timeout. Poll by timer.
+  const waitForFunction = page.waitForFunction.bind(page);
+  page.waitForFunction = (fn, arg, options) => waitForFunction(fn, arg, { polling: 50, ...options });
   return page;
 }
