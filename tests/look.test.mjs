@@ -482,6 +482,27 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
   assert.deepEqual(page.errors, []);
 });
 
+test('the compile builds the programs the frame draws with, at every level (with the glow, into its picture)', async () => {
+  const got = await page.evaluate(async () => {
+    const look = spareLook({ test: true });
+    look.resize();
+    const m = kit.mat({ color: '#ff0000' });
+    look.scene.add(kit.mesh(new THREE.BoxGeometry(), m));
+    const program = () => look.renderer.properties.get(m).currentProgram;
+    const out = {};
+    for (const level of ['high', 'medium']) {
+      look.applyGfx(level);
+      await look.compile();
+      const built = program();
+      look.warm();
+      out[level] = [built !== undefined, program() === built];
+    }
+    letGo(look);
+    return out;
+  });
+  assert.deepEqual(got, { high: [true, true], medium: [true, true] });
+});
+
 test('graphics levels: the shadow box and the clouds follow the level', async () => {
   const got = await page.evaluate(() => ['low', 'high', 'medium'].map((level) => {
     look.applyGfx(level);
