@@ -245,8 +245,10 @@ export class ZivorView {
     this.body.name = 'zivor-body';
     const { MAXR } = tube;
 
+    // one pass for both sides: a see-through two-sided material is otherwise drawn twice, its program
+    // looked up again for each side, and the flat strip shows only one of them anyway
     this.shadowStrip = new THREE.Mesh(dynamicGeometry(MAXR * 2, ringIndices(MAXR, 2, 1), [['position', 3]]),
-      unlit('#1d3a1a', { opacity: 0.28, side: THREE.DoubleSide }));
+      unlit('#1d3a1a', { opacity: 0.28, side: THREE.DoubleSide, forceSinglePass: true }));
     this.shadowStrip.renderOrder = 1;
     this.shadowStrip.frustumCulled = false;
 
