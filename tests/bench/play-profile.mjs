@@ -75,15 +75,18 @@ try {
   // Native functions carry no script: under the frame they are the WebGL calls, which also hold the
   // time the main thread waits on the GPU process when its command buffer is full.
   const sum = (test) => [...own].filter(([k]) => test(k)).reduce((t, [, us]) => t + us, 0);
-  const native = (k) => !k.includes('.js:') && !k.startsWith('(') && !k.startsWith('readPixels');
+  const native = (k) => !k.includes('.js:') && !k.startsWith('(') && k !== 'readPixels';
   console.log(`${LEVEL}: main thread's CPU ${cpu.toFixed(2)} ms a frame (unprofiled; the drain's ${drain.toFixed(2)} ms taken off)`);
   console.log(`${LEVEL}: ${FRAMES} frames, ${ms.toFixed(2)} ms a frame round game.frame:`
     + ` script ${perFrame(sum((k) => k.includes('.js:')))} ms, WebGL calls ${perFrame(sum(native))} ms,`
     + ` garbage collector ${perFrame(sum((k) => k.startsWith('(garbage')))} ms`);
+  // the drain, and the calls that hold it, are not the frame's
+  const drainOrAbove = new Set(['readPixels', 'window.__drainGpu', '(anonymous)', 'evaluate', '(root)']);
+  const listed = (times) => [...times].filter(([k]) => !drainOrAbove.has(k)).sort((a, b) => b[1] - a[1]).slice(0, TOP);
   console.log('own time, ms a frame:');
-  for (const [k, us] of [...own].sort((a, b) => b[1] - a[1]).slice(0, TOP)) console.log(`  ${perFrame(us)}  ${k}`);
+  for (const [k, us] of listed(own)) console.log(`  ${perFrame(us)}  ${k}`);
   console.log('time under, ms a frame:');
-  for (const [k, us] of [...under].sort((a, b) => b[1] - a[1]).slice(0, TOP)) console.log(`  ${perFrame(us)}  ${k}`);
+  for (const [k, us] of listed(under)) console.log(`  ${perFrame(us)}  ${k}`);
   if (page.errors.length) console.log(`page errors: ${page.errors.join('; ')}`);
 } finally {
   await browser.close();
