@@ -139,7 +139,12 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
         if (seen.has(t)) continue;
         seen.add(t);
         const where = `${lib}/${a.name}`;
-        if (t.map && t.map.anisotropy !== 8) problems.push(`${where} anisotropy`);
+        if (a.map && t.map.anisotropy !== 8) problems.push(`${where} anisotropy`);
+        // every map there, white where the model has none
+        for (const slot of ['map', 'emissiveMap', 'roughnessMap', 'metalnessMap']) {
+          const authored = a[slot] ?? (lib === 'nature' && slot === 'emissiveMap' ? a.map : null);
+          if (!t[slot] || (t[slot] === kit.whiteTex()) === Boolean(authored)) problems.push(`${where} ${slot}`);
+        }
         const opaque = a.transparent && a.opacity > 0.98;
         if (t.transparent !== (a.transparent && !opaque)) problems.push(`${where} blending`);
         const sum = a.emissive.r + a.emissive.g + a.emissive.b;
@@ -151,7 +156,7 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
         if (lib === 'nature') {
           const bright = a.color.clone().multiplyScalar(1.12);
           if (!t.color.equals(bright)) problems.push(`${where} colour`);
-          const glow = t.map ? t.emissiveMap === t.map && t.emissive.getHex() === 0xffffff && t.emissiveIntensity === 0.16
+          const glow = a.map ? t.emissiveMap === t.map && t.emissive.getHex() === 0xffffff && t.emissiveIntensity === 0.16
             : t.emissive.equals(bright.multiplyScalar(0.16)) && t.emissiveIntensity === 1;
           if (!glow) problems.push(`${where} self-lit copy`);
         }
@@ -177,6 +182,30 @@ test('prop libraries: names, shadows, filtering and the per-library material twe
   assert.ok(got.city.blended.includes(0.5), 'the city glass keeps blending');
   assert.ok(got.city.dimmed > 0, 'some city lights are dimmed');
   assert.ok(got.city.shared > 1, 'the lamps\' glow is one material on several meshes');
+});
+
+test('the props of every library share one program for each kind of surface, whatever maps their models have', async () => {
+  const got = await page.evaluate(async (libraries) => {
+    const scene = new THREE.Scene();
+    for (const lib of libraries) {
+      const props = await kit.loadPropLib(lib, `/assets/props/${lib}.glb`);
+      for (const proto of Object.values(props)) scene.add(kit.instanceProp(proto, [{ x: 0, y: 0, z: 0 }]));
+    }
+    look.renderer.compile(scene, look.camera);
+    // surface kind -> the programs its materials were given
+    const kinds = new Map();
+    scene.traverse((o) => {
+      if (!o.isMesh) return;
+      const m = o.material;
+      const kind = [m.type, m.transparent && 'see-through', m.alphaTest > 0 && 'cut-out', m.side === THREE.DoubleSide && 'two-sided']
+        .filter(Boolean).join(' ');
+      if (!kinds.has(kind)) kinds.set(kind, new Set());
+      kinds.get(kind).add(look.renderer.properties.get(m).currentProgram);
+    });
+    return Object.fromEntries([...kinds].map(([kind, programs]) => [kind, programs.size]));
+  }, Object.keys(LIBRARIES));
+  assert.ok(Object.keys(got).length > 2, `surface kinds: ${Object.keys(got)}`);
+  for (const [kind, programs] of Object.entries(got)) assert.equal(programs, 1, kind);
 });
 
 test('instanced props: one instanced mesh per prototype mesh, placed and sunk', async () => {
@@ -451,6 +480,27 @@ test('graphics levels: pixel ratio, shadow map and the bloom chain', async () =>
   ]);
   assert.equal(await page.evaluate(() => window.devicePixelRatio), 1);
   assert.deepEqual(page.errors, []);
+});
+
+test('the compile builds the programs the frame draws with, at every level (with the glow, into its picture)', async () => {
+  const got = await page.evaluate(async () => {
+    const look = spareLook({ test: true });
+    look.resize();
+    const m = kit.mat({ color: '#ff0000' });
+    look.scene.add(kit.mesh(new THREE.BoxGeometry(), m));
+    const program = () => look.renderer.properties.get(m).currentProgram;
+    const out = {};
+    for (const level of ['high', 'medium']) {
+      look.applyGfx(level);
+      await look.compile();
+      const built = program();
+      look.warm();
+      out[level] = [built !== undefined, program() === built];
+    }
+    letGo(look);
+    return out;
+  });
+  assert.deepEqual(got, { high: [true, true], medium: [true, true] });
 });
 
 test('graphics levels: the shadow box and the clouds follow the level', async () => {

@@ -29,24 +29,29 @@ function kernel(reach) {
   return { centre: c[0], offsets, weights };
 }
 
+// The most tap pairs a blur reads either way: the largest size's.
+const MOST_PAIRS = kernel(Math.max(...REACH)).offsets.length;
+
 // The blur of one size into its target: along `texel` (a texel of the target across or down), or
-// both ways at once; `threshold` keeps only what is brighter, read from the picture itself.
+// both ways at once; `threshold` keeps only what is brighter, read from the picture itself. The
+// pair count is a uniform, so that the sizes blurred alike share one program.
 function blurMaterial(reach, { bothWays = false, threshold = null }) {
   const { centre, offsets, weights } = kernel(reach);
-  const defines = { PAIRS: offsets.length };
+  const defines = { MOST_PAIRS };
   if (bothWays) defines.BOTH_WAYS = '';
   if (threshold !== null) defines.THRESHOLD = '';
   return new THREE.ShaderMaterial({
     defines,
     uniforms: {
       source: { value: null }, texel: { value: new THREE.Vector2() }, threshold: { value: threshold ?? 0 },
-      centre: { value: centre }, offsets: { value: offsets }, weights: { value: weights },
+      centre: { value: centre }, pairs: { value: offsets.length }, offsets: { value: offsets }, weights: { value: weights },
     },
     vertexShader: QUAD_VERTEX,
     fragmentShader: /* glsl */`
       uniform sampler2D source;
       uniform vec2 texel;
-      uniform float threshold, centre, offsets[PAIRS], weights[PAIRS];
+      uniform int pairs;
+      uniform float threshold, centre, offsets[MOST_PAIRS], weights[MOST_PAIRS];
       varying vec2 vUv;
       vec3 tap(vec2 uv) {
         vec3 c = texture2D(source, uv).rgb;
@@ -57,7 +62,7 @@ function blurMaterial(reach, { bothWays = false, threshold = null }) {
       }
       vec3 line(vec2 uv, vec2 along) {
         vec3 sum = centre * tap(uv);
-        for (int i = 0; i < PAIRS; i++) {
+        for (int i = 0; i < pairs; i++) {
           vec2 d = along * offsets[i];
           sum += weights[i] * (tap(uv + d) + tap(uv - d));
         }
@@ -67,7 +72,7 @@ function blurMaterial(reach, { bothWays = false, threshold = null }) {
         #ifdef BOTH_WAYS
         vec2 across = vec2(texel.x, 0.0);
         vec3 sum = centre * line(vUv, across);
-        for (int j = 0; j < PAIRS; j++) {
+        for (int j = 0; j < pairs; j++) {
           vec2 d = vec2(0.0, texel.y * offsets[j]);
           sum += weights[j] * (line(vUv + d, across) + line(vUv - d, across));
         }

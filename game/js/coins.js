@@ -2,7 +2,7 @@
 // memory each frame, type after type; this view gathers those the camera sees (and first, where
 // coins cast shadows, those in the sun's view) into one instanced rim and one instanced pair of faces
 // for every type at once, each instance knowing its type. It also shows the gold coin's column of light.
-import { THREE, mat, roundedDisc, canvasTex, withStops, glowSprite, mergeGeometries } from './kit.js';
+import { THREE, mat, roundedDisc, canvasTex, withStops, glowSprite, mergeGeometries, whiteTex } from './kit.js';
 import { GFX } from './look.js';
 
 // The coin's symbol on a glossy disc of radius r that fills its square.
@@ -35,42 +35,47 @@ function faceAtlas(types) {
   }));
 }
 
-// The shader's chunks patched so that each instance wears its type (attribute coinType): `vertex`
-// after the uv chunk, `fragment` after the chunk named.
-function perType(material, { vertex = '', uniforms = {}, declare = '', chunk, fragment = '' }) {
+// The shader's chunks patched so that each instance wears its type (attribute coinType): its square
+// of the atlas in `map` and `emissiveMap`, and its colour (`rim`, multiplying the surface's) and glow
+// (`glow`, multiplying the glow's), one colour a type. Rim and faces share the one program: the rim
+// wears white maps, the faces white colours.
+function perType(material, n, { rim, glow }) {
   material.onBeforeCompile = (shader) => {
-    Object.assign(shader.uniforms, uniforms);
+    Object.assign(shader.uniforms, { rimColour: { value: rim }, glowColour: { value: glow } });
     shader.vertexShader = shader.vertexShader
       .replace('#include <common>', '#include <common>\nattribute float coinType;\nvarying float vCoinType;')
-      .replace('#include <uv_vertex>', `#include <uv_vertex>\nvCoinType = coinType;\n${vertex}`);
+      .replace('#include <uv_vertex>', `#include <uv_vertex>
+vCoinType = coinType;
+vMapUv.x = (vMapUv.x + coinType) / ${n.toFixed(1)};
+vEmissiveMapUv.x = (vEmissiveMapUv.x + coinType) / ${n.toFixed(1)};`);
     shader.fragmentShader = shader.fragmentShader
-      .replace('#include <common>', `#include <common>\nvarying float vCoinType;\n${declare}`)
-      .replace(`#include <${chunk}>`, `#include <${chunk}>\n${fragment}`);
+      .replace('#include <common>', `#include <common>
+varying float vCoinType;
+uniform vec3 rimColour[${n}];
+uniform vec3 glowColour[${n}];`)
+      .replace('#include <emissivemap_fragment>', `#include <emissivemap_fragment>
+int type = int(vCoinType + 0.5);
+diffuseColor.rgb *= rimColour[type];
+totalEmissiveRadiance *= glowColour[type];`);
   };
-  material.customProgramCacheKey = () => `coinType:${vertex}:${fragment}`;
+  material.customProgramCacheKey = () => `coinType:${n}`;
   return material;
 }
 
 // The rim: its type's rim colour, lit from within by its type's colour.
 function rimMaterial(types) {
-  const n = types.length;
-  const colours = (key) => ({ value: types.map((t) => new THREE.Color(t[key])) });
-  return perType(mat({ rough: 0.32, metal: 0.35, emissive: '#ffffff', emissiveIntensity: 0.22 }), {
-    uniforms: { rimColour: colours('rim'), glowColour: colours('c') },
-    declare: `uniform vec3 rimColour[${n}];\nuniform vec3 glowColour[${n}];`,
-    chunk: 'emissivemap_fragment',
-    fragment: 'int type = int(vCoinType + 0.5);\ndiffuseColor.rgb *= rimColour[type];\ntotalEmissiveRadiance *= glowColour[type];',
-  });
+  const colours = (key) => types.map((t) => new THREE.Color(t[key]));
+  return perType(mat({
+    map: whiteTex(), emissiveMap: whiteTex(), rough: 0.32, metal: 0.35, emissive: '#ffffff', emissiveIntensity: 0.22,
+  }), types.length, { rim: colours('rim'), glow: colours('c') });
 }
 
 // The faces: their type's square of the atlas.
 function facesMaterial(types) {
   const atlas = faceAtlas(types);
-  const n = types.length.toFixed(1);
-  return perType(mat({ map: atlas, emissiveMap: atlas, emissive: '#ffffff', emissiveIntensity: 0.35, rough: 0.32 }), {
-    vertex: `vMapUv.x = (vMapUv.x + coinType) / ${n};\nvEmissiveMapUv.x = (vEmissiveMapUv.x + coinType) / ${n};`,
-    chunk: 'map_fragment',
-  });
+  const white = types.map(() => new THREE.Color(1, 1, 1));
+  return perType(mat({ map: atlas, emissiveMap: atlas, emissive: '#ffffff', emissiveIntensity: 0.35, rough: 0.32 }),
+    types.length, { rim: white, glow: white });
 }
 
 // Texture coordinates projected on the coin's x/y plane; `mirror` reads the back face from behind.

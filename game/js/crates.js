@@ -1,7 +1,7 @@
 // The power-up crates on screen: a pool of crate meshes placed each frame where the core says, each
 // dressed in the materials of its power-up: its icon on the faces, its colour (the player's
 // colour-vision palette's) on the box and the glow.
-import { THREE, mat, mesh, rbox, canvasTex, glowSprite, mergeGeometries } from './kit.js';
+import { THREE, mat, mesh, rbox, canvasTex, glowSprite, mergeGeometries, whiteTex } from './kit.js';
 import { puColour } from './palette.js';
 
 // The power-up's icon on a dark square.
@@ -22,11 +22,13 @@ export class CratesView {
   constructor(scene, pus, { MAX, FLOATS }) {
     this.floats = FLOATS;
     this.pus = pus;
+    // The white maps put the box in the plaza's program and the faces in the villains' props'.
     this.mats = pus.map((p) => {
       const face = faceTex(p.icon);
       return {
-        box: mat({ spec: 0.6, emissiveIntensity: 0.25 }),
-        face: mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.4 }),
+        box: mat({ map: whiteTex(), spec: 0.6, emissiveIntensity: 0.25 }),
+        face: Object.assign(mat({ map: face, emissiveMap: face, emissive: '#ffffff', emissiveIntensity: 0.4 }),
+          { roughnessMap: whiteTex(), metalnessMap: whiteTex() }),
         glow: new THREE.Color(),
       };
     });

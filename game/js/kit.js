@@ -87,9 +87,16 @@ export function withVertexValue(material, name, chunk, code) {
 }
 
 // Parts of many colours and finishes as one material: colour and roughness taken from each vertex
-// (the attribute is not called `roughness`: that is already the material's uniform).
+// (the attribute is not called `roughness`: that is already the material's uniform). Every
+// vertex-coloured surface wears it, one finish or many, so that they share one program.
 export const solidMaterial = () => withVertexValue(mat({ vertexColors: true }),
   'vertexRoughness', 'roughnessmap_fragment', 'float roughnessFactor = v_vertexRoughness;');
+
+// Gives every vertex of g the roughness `rough`, for solidMaterial.
+export function evenRoughness(g, rough) {
+  g.setAttribute('vertexRoughness', new THREE.BufferAttribute(new Float32Array(g.attributes.position.count).fill(rough), 1));
+  return g;
+}
 
 // `meshes` (under `root`) taken out of the tree and merged into one geometry in root's frame, each
 // one's material colour and roughness carried by its vertices, for solidMaterial (or an unlit
@@ -103,9 +110,7 @@ export function bakeParts(root, meshes) {
     g.setAttribute('normal', part.geometry.attributes.normal.clone());
     g.setIndex(part.geometry.index.clone());
     g.applyMatrix4(toRoot.clone().multiply(part.matrixWorld));
-    oneColour(g, part.material.color);
-    const rough = part.material.roughness ?? 1;
-    g.setAttribute('vertexRoughness', new THREE.BufferAttribute(new Float32Array(g.attributes.position.count).fill(rough), 1));
+    evenRoughness(oneColour(g, part.material.color), part.material.roughness ?? 1);
     part.removeFromParent();
     return g;
   });
@@ -137,6 +142,19 @@ export function bitmapTex(bitmap) {
 export function withStops(gradient, stops) {
   for (const [at, colour] of stops) gradient.addColorStop(at, colour);
   return gradient;
+}
+
+// One white texel: a material lacking a map wears this in its place and looks just as it did
+// (colour, glow, roughness and metalness each × 1), while it keys the same shader program as its
+// textured kin.
+let white = null;
+export function whiteTex() {
+  if (!white) {
+    white = new THREE.DataTexture(new Uint8Array([255, 255, 255, 255]), 1, 1);
+    white.colorSpace = THREE.SRGBColorSpace;
+    white.needsUpdate = true;
+  }
+  return white;
 }
 
 let glow = null;
@@ -214,6 +232,9 @@ function adjustMaterial(m, library) {
     m.depthWrite = true;
   }
   ADJUST[library]?.(m);
+  // All four maps on every library material: the props then need one program each for opaque, cut-out
+  // and two-sided cut-out, whichever maps their models came with.
+  for (const slot of ['map', 'emissiveMap', 'roughnessMap', 'metalnessMap']) m[slot] ??= whiteTex();
 }
 
 // The tweaks change the loaded materials in place, so each library is prepared once per path.

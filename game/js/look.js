@@ -261,9 +261,13 @@ export class Look {
   }
 
   // Builds the program of every material in the scene while the loading card is up, in parallel
-  // where the driver can.
+  // where the driver can. With the glow the scene is drawn into the chain's picture, not the canvas,
+  // which keys other programs (no tone mapping, linear colour): those are built for it.
   compile() {
-    return this.renderer.compileAsync(this.scene, this.camera);
+    this.renderer.setRenderTarget(this.composer?.readBuffer ?? null);
+    const built = this.renderer.compileAsync(this.scene, this.camera);
+    this.renderer.setRenderTarget(null);
+    return built;
   }
 
   // Draws the frame into one pixel: what only a drawing builds (the shadow and bloom programs, the

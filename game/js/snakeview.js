@@ -4,6 +4,7 @@
 // power-up looks.
 import {
   THREE, mat, mesh, sphere, lathe, canvasTex, withStops, glowSprite, mergeVertices, bakeParts, solidMaterial,
+  evenRoughness, whiteTex,
 } from './kit.js';
 
 export const SKINS = {
@@ -240,25 +241,26 @@ export class ZivorView {
   constructor(scene, tube, skin = 'miner') {
     const look = SKINS[skin];
     this.bodyMat = mat({ map: skinTexture(look), rough: 0.38 });
-    this.tube = new Tube(tube, { body: this.bodyMat, tip: mat({ color: look.back, spec: 0.5 }) }, '');
+    // the tip's white map puts it in the body's program
+    this.tube = new Tube(tube, { body: this.bodyMat, tip: mat({ color: look.back, map: whiteTex(), spec: 0.5 }) }, '');
     ({ body: this.body, tip: this.tip, head: this.head, headInner: this.headInner } = this.tube);
     this.body.name = 'zivor-body';
     const { MAXR } = tube;
 
-    // one pass for both sides: a see-through two-sided material is otherwise drawn twice, its program
-    // looked up again for each side, and the flat strip shows only one of them anyway
+    // Both sides in one pass (the strip is flat and of one colour: the back-then-front passes three.js
+    // gives a see-through two-sided surface would draw the same, with two programs).
     this.shadowStrip = new THREE.Mesh(dynamicGeometry(MAXR * 2, ringIndices(MAXR, 2, 1), [['position', 3]]),
       unlit('#1d3a1a', { opacity: 0.28, side: THREE.DoubleSide, forceSinglePass: true }));
     this.shadowStrip.renderOrder = 1;
     this.shadowStrip.frustumCulled = false;
 
-    this.skullMat = mat({ vertexColors: true, rough: 0.38 });
+    this.skullMat = solidMaterial();
     this.eyes = [eye(-1), eye(1)];
     const { hat, glow } = hardHat();
     this.lampGlow = glow;
     this.headInner.add(...this.eyes, ...face(look), hat);
     this.faceParts = mergeHead(this.headInner);
-    this.headInner.add(mesh(skullGeometry(look), this.skullMat));
+    this.headInner.add(mesh(evenRoughness(skullGeometry(look), 0.38), this.skullMat));
     this.shield = sphere(1, mat({
       color: '#7ff3ff', transparent: true, rough: 0.1, emissive: '#00c8ff', emissiveIntensity: 0.5, depthWrite: false,
     }), 1.6, 1.6, 1.6, 32);

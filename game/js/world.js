@@ -4,7 +4,7 @@
 // kind the core placed as one instanced group, with the tall ones linked to their occluders.
 import {
   THREE, mat, mesh, instanceProp, showInstances, setInstance, propSize, mergeGeometries, oneColour,
-  withVertexValue, solidMaterial,
+  withVertexValue, solidMaterial, evenRoughness, whiteTex,
 } from './kit.js';
 import * as tex from './textures.js';
 
@@ -68,14 +68,15 @@ function materials(layout, normalMap, firewall) {
   const water = waterMaterials(normalMap);
   const tunnelGrass = tex.grassTex().clone();
   tunnelGrass.repeat.set(1 / 7, 1 / 7);
-  const painted = (color) => offset(mat({ color, rough: 0.6, emissive: color, emissiveIntensity: 0.18 }), -4);
+  // The lines and the kerbs wear a white map: they share the programs of the textured roads and walls.
+  const painted = (color) => offset(mat({ color, map: whiteTex(), rough: 0.6, emissive: color, emissiveIntensity: 0.18 }), -4);
   return {
     terrain: terrainMaterial(),
     stream: water.stream,
     lake: water.lake,
     firewall,
     express: offset(mat({ map: tex.expressTex(), rough: 0.8 }), -2),
-    kerb: mat({ color: '#e6e1d6', rough: 0.75, side: THREE.DoubleSide }),
+    kerb: mat({ color: '#e6e1d6', map: whiteTex(), rough: 0.75, side: THREE.DoubleSide }),
     asphalt: offset(mat({ map: tex.asphaltTex(), rough: 0.82 }), -2),
     path: offset(mat({ map: tex.pathTex(), rough: 0.95 }), -2),
     white: painted('#f4f1e6'),
@@ -122,7 +123,7 @@ function plaza({ y, r }) {
   // The grass rim joins the inlaid rings as one vertex-coloured mesh: one draw instead of two.
   const rim = new THREE.TorusGeometry(r, 0.16, 8, 96).rotateX(Math.PI / 2).translate(0, y + 0.1, 0);
   const inlay = mergeGeometries([...rings, oneColour(rim, '#9bd36a')].map((g) => g.deleteAttribute('uv')));
-  group.add(mesh(inlay, offset(mat({ vertexColors: true, rough: 0.7 }), -1), { cast: false }));
+  group.add(mesh(evenRoughness(inlay, 0.7), offset(solidMaterial(), -1), { cast: false }));
   const logo = mesh(flat(new THREE.CircleGeometry(9, 64), 0.09).translate(14, 0, 14),
     offset(mat({ map: tex.logoTex(), transparent: true, rough: 0.6 }), -2), { cast: false });
   group.add(logo);
