@@ -584,6 +584,42 @@ test('per frame: the shadow box snaps to whole texels round the focus; the sky f
   assert.deepEqual([got.sky, got.fov], [[5, 6, 7], 55]);
 });
 
+test('the shadow pass draws each kind of caster with a depth material of its own; cut-outs keep three.js\'s', async () => {
+  const got = await page.evaluate(() => {
+    const look = spareLook({ test: true });
+    look.applyGfx('low');
+    const geometry = new THREE.BoxGeometry(1, 1, 1);
+    const n = geometry.attributes.position.count;
+    geometry.setAttribute('skinIndex', new THREE.Uint16BufferAttribute(new Uint16Array(4 * n), 4));
+    geometry.setAttribute('skinWeight', new THREE.Float32BufferAttribute(new Float32Array(4 * n).fill(0.25), 4));
+    const solid = new THREE.MeshStandardMaterial();
+    const cutOut = new THREE.MeshStandardMaterial({ map: new THREE.DataTexture(new Uint8Array(4), 1, 1), alphaTest: 0.5 });
+    const skinned = new THREE.SkinnedMesh(geometry, solid);
+    skinned.bind(new THREE.Skeleton([new THREE.Bone()]));
+    const batched = new THREE.BatchedMesh(1, n, geometry.index.count, solid);
+    batched.addInstance(batched.addGeometry(geometry));
+    const casters = {
+      plain: new THREE.Mesh(geometry, solid), plain2: new THREE.Mesh(geometry, solid),
+      instanced: new THREE.InstancedMesh(geometry, solid, 2), skinned, batched,
+      cutOut: new THREE.Mesh(geometry, cutOut), noShadow: new THREE.Mesh(geometry, solid),
+    };
+    for (const [name, o] of Object.entries(casters)) {
+      o.castShadow = name !== 'noShadow';
+      look.scene.add(o);
+    }
+    look.warm();
+    const depth = Object.fromEntries(Object.entries(casters).map(([name, o]) => [name, o.customDepthMaterial]));
+    letGo(look);
+    const kinds = ['plain', 'instanced', 'skinned', 'batched'].map((k) => depth[k]);
+    return {
+      depth: kinds.every((m) => m?.isMeshDepthMaterial), distinct: new Set(kinds).size,
+      shared: depth.plain === depth.plain2, left: [depth.cutOut, depth.noShadow],
+    };
+  });
+  assert.deepEqual(got, { depth: true, distinct: 4, shared: true, left: [undefined, undefined] });
+  assert.deepEqual(page.errors, []);
+});
+
 test('a material with its own environment strength keeps it when drawn', async () => {
   const got = await page.evaluate(async () => {
     await textures.loadForgedTextures();

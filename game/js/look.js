@@ -157,6 +157,23 @@ function makeClouds() {
   return clouds;
 }
 
+// The shadow pass's depth material, one for each kind of object. With one for all, as three.js has,
+// every switch between a plain, batched, instanced and skinned caster looks the depth program up
+// again. Materials cut out by alpha testing keep three.js's own, which takes their cut-out along.
+const DEPTH_KINDS = new Map();
+
+function depthMaterialOf(object) {
+  const materials = Array.isArray(object.material) ? object.material : [object.material];
+  if (materials.some((m) => m.alphaTest > 0)) return undefined;
+  const kind = object.isInstancedMesh ? 'instanced' : object.isBatchedMesh ? 'batched' : object.isSkinnedMesh ? 'skinned' : 'plain';
+  if (!DEPTH_KINDS.has(kind)) DEPTH_KINDS.set(kind, new THREE.MeshDepthMaterial());
+  return DEPTH_KINDS.get(kind);
+}
+
+function giveDepthMaterial(object) {
+  if (object.isMesh && object.castShadow && object.customDepthMaterial === undefined) object.customDepthMaterial = depthMaterialOf(object);
+}
+
 export class Look {
   constructor(canvas, { test, shot }) {
     this.fixedSize = test && !shot;
@@ -297,6 +314,7 @@ export class Look {
   }
 
   draw() {
+    this.scene.traverse(giveDepthMaterial);  // what came into the scene since the last frame
     if (this.composer) this.composer.render();
     else this.renderer.render(this.scene, this.camera);
   }

@@ -1,10 +1,10 @@
 // Frames at each graphics level, round the menu's orbit (36 places) and through a 60 s autopilot run
 // sampled each second: the draw calls and triangles of each frame (shadow pass and bloom included)
 // against the level's budget, and in play the main thread's time for the page's frame (the core's frame, the views and three.js issuing the
-// draws). The GPU's own work is left out: before each timed frame the GPU is drained (gl.finish,
-// outside the timing), so the page never waits on the frame before, and every picture is cut to one
-// pixel (one-pixel.mjs) so the software renderer's drawing stays short; issuing the draws costs the
-// main thread the same either way. Each sample is the quickest of a few frames in a row, which
+// draws). The GPU's own work is left out: before each timed frame the GPU is drained (outside the
+// timing), so the page never waits on the frame before, and every picture is cut to one pixel
+// (one-pixel.mjs) so the software renderer's drawing stays short; issuing the draws costs the main
+// thread the same either way. Each sample is the quickest of a few frames in a row, which
 // keeps other processes' time on the shared cores out of the figure.
 // Run: node tests/bench/play-frames.mjs [seconds] (after the build)
 import { serve, launch, openHeld } from '../lib/browser.mjs';
@@ -24,9 +24,7 @@ try {
   for (const level of Object.keys(BUDGET)) {
     const samples = await page.evaluate(({ level, seconds, tries, places }) => {
       const { game } = window;
-      const { renderer } = game.look;
-      const gl = renderer.getContext();
-      const { info } = renderer;
+      const { info } = game.look.renderer;
       // a fresh session applies the stored level: the level under test goes on after each
       const fresh = (changes) => {
         __VN.reset(changes);
@@ -47,7 +45,7 @@ try {
         __VN.step(60 - tries, 1 / 60, false);
         let ms = Infinity;
         for (let i = 0; i < tries; i++) {
-          gl.finish();
+          __drainGpu();
           info.reset();
           const t0 = performance.now();
           game.frame(1 / 60, window.__readInput());
